@@ -1,0 +1,94 @@
+#include "Limiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+float OnePoleSmoother::Next() noexcept
+{
+    snap = false;
+    if (current == target)
+        return current;
+
+    const float old = current;
+    current = (target - old) * coef + old;
+    if (std::fpclassify(current) == FP_SUBNORMAL)
+        current = 0.0f;
+    if (current == old)
+        current = target;
+    return current;
+}
+
+float OnePoleCoefficient(int n) noexcept
+{
+    if (n <= 0)
+        return 1.0f;
+    return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(static_cast<float>(n))));
+}
+
+namespace
+{
+constexpr float thresholdFloat = 0.84139514f; // 10^(-1.5/20)
+}
+
+Limiter::Limiter(double rate, unsigned size)
+    : sampleRate(rate),
+      halfSampleRate(static_cast<float>(rate) * 0.5f),
+      attackCoef(1.0f - std::exp(-1000.0f / halfSampleRate)),       // 0.5 ms
+      releaseCoef(1.0f - std::exp(-66.666664f / halfSampleRate)),   // 7.5 ms
+      envelope(thresholdFloat),
+      envelopeReset(thresholdFloat),
+      threshold(static_cast<double>(thresholdFloat)),
+      heldPeak(static_cast<double>(thresholdFloat)),
+      lookahead(static_cast<uint32_t>(rate * static_cast<double>(0.001f))),
+      ringSize(size),
+      ring(size, 0.0f)
+{
+}
+
+void Limiter::Reset()
+{
+    heldPeak = threshold;
+    holdCounter = 0;
+    writeIndex = 0;
+    envelope = envelopeReset;
+    std::fill(ring.begin(), ring.end(), 0.0f);
+}
+
+float Limiter::ProcessSample(float x) noexcept
+{
+    // The level never counts below the threshold, so the gain never rises above 1.
+    float p = std::fabs(x);
+    if (threshold > static_cast<double>(p))
+        p = static_cast<float>(threshold);
+
+    // Hold a peak for lookahead + 1 samples, so it keeps the gain down until it has left the ring.
+    if (holdCounter > lookahead)
+    {
+        heldPeak = p;
+        holdCounter = 0;
+    }
+    else if (static_cast<double>(p) > heldPeak)
+    {
+        heldPeak = p;
+        holdCounter = 0;
+    }
+    holdCounter += 1;
+
+    const float h = static_cast<float>(heldPeak);
+    const float c = h > envelope ? attackCoef : releaseCoef;
+    envelope = (h - envelope) * c + envelope;
+
+    float g = static_cast<float>(threshold / static_cast<double>(envelope));
+    if (1.0f < g)
+        g = 1.0f;
+
+    // The gain of the newest input applies to the input of D samples earlier. Below 1 kHz the
+    // look-ahead rounds to 0 and the processor reports no limiter latency, so the current input
+    // is the one that leaves.
+    const uint32_t mask = ringSize - 1u;
+    const uint32_t delay = EffectiveLookahead();
+    const float y = g * (delay == 0 ? x : ring[(writeIndex - delay) & mask]);
+    ring[writeIndex] = x;
+    writeIndex = (writeIndex + 1u) & mask;
+    return y;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Moves a control value exponentially toward its target. The first target set while `snap` is
+// true is taken at once; later targets are approached by `coef` of the remaining distance per
+// step and landed on exactly once a step no longer changes the value. A value decaying toward 0
+// is flushed to 0 as soon as it turns subnormal.
+struct OnePoleSmoother
+{
+    float current = 0.0f;
+    float coef = 1.0f;
+    float target = 0.0f;
+    bool snap = true;
+
+    void SetTarget(float value) noexcept
+    {
+        target = value;
+        if (snap)
+            current = value;
+    }
+
+    void SnapToTarget() noexcept
+    {
+        snap = true;
+        current = target;
+    }
+
+    float Next() noexcept;
+};
+
+// Coefficient for a time constant of n samples: 1 - e^(-1/n), computed in double; 1 when n <= 0.
+float OnePoleCoefficient(int n) noexcept;
+
+// Per-channel peak limiter with a 1 ms look-ahead. Peaks above -1.5 dB pull the gain down up to
+// D = min(lookahead, ringSize) samples before they leave the delay ring; anything quieter passes
+// through untouched, D samples late.
+class Limiter
+{
+public:
+    Limiter(double sampleRate, unsigned ringSize);
+
+    void Reset();
+    float ProcessSample(float x) noexcept;
+
+    // The delay the ring actually applies, and so the limiter's share of the latency.
+    uint32_t EffectiveLookahead() const noexcept { return lookahead < ringSize ? lookahead : ringSize; }
+
+    double sampleRate;
+    float halfSampleRate;
+    float attackCoef;
+    float releaseCoef;
+    float envelope;
+    float envelopeReset;
+    double threshold;
+    double heldPeak;
+    uint32_t lookahead;
+    uint32_t holdCounter = 0;
+    uint32_t writeIndex = 0;
+    uint32_t ringSize;
+    std::vector<float> ring;
+};

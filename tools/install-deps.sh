@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs everything Sorrowmill needs to build, test and render on Debian 12 (run as root).
+set -euo pipefail
+
+packages=(
+  build-essential ccache cmake ninja-build pkg-config clang libclang-rt-14-dev
+  juce-modules-source juce-tools
+  libfftw3-dev libsleef-dev
+  libasound2-dev libfreetype-dev libfontconfig1-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libflac-dev libvorbis-dev libogg-dev
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth fonts-liberation sox libsox-fmt-all
+  lv2-dev sordi
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
