@@ -11,6 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth fonts-liberation sox libsox-fmt-all
+  python3 python3-cairo python3-pil python3-numpy
   lv2-dev sordi
 )
 
