@@ -1,0 +1,230 @@
+// Real FFT of power-of-two length on FFTW (single precision).
+//
+// FFTW's r2c output, N / 2 + 1 complex bins laid out as (re, im) pairs, is exactly the CCS
+// packing, and FFTW's transforms are unscaled in both directions, so the inverse is followed by a
+// multiplication by 1 / N (exact, N being a power of two).
+//
+// Plans are made once per transform length and kept for the life of the process, shared by every
+// spec of that length: FFTW's planner is not thread-safe and slow, so it runs under a mutex during
+// set-up only, and a second instance of the same length finds its plans ready. The transforms
+// themselves use FFTW's new-array execution, which is thread-safe and allocates nothing. The plans
+// are made on 64-byte aligned arrays, so they run on the caller's arrays directly when those are
+// equally aligned, and otherwise through aligned scratch in the work buffer.
+
+#include "ipps.h"
+
+#include <fftw3.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+constexpr int minimumOrder = 1;
+constexpr int maximumOrder = 26; // keeps every byte count inside a signed 32-bit int
+constexpr std::uint32_t specTag = 0x52464654u; // marks a spec that ippsFFTInit_R_32f completed
+constexpr std::size_t alignment = 64;
+
+struct PlanPair
+{
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+};
+
+// FFTW_MEASURE picks a faster plan than FFTW_ESTIMATE for the frame lengths in use; it costs a few
+// milliseconds once per length per process, which the shared cache pays only for the first spec.
+constexpr unsigned planningFlags = FFTW_MEASURE;
+
+class PlanCache
+{
+public:
+    ~PlanCache()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& pair : plans)
+        {
+            if (pair.forward != nullptr)
+                fftwf_destroy_plan(pair.forward);
+            if (pair.inverse != nullptr)
+                fftwf_destroy_plan(pair.inverse);
+        }
+    }
+
+    // The plans for 2^order points, made on first request. Null plans if FFTW refused.
+    PlanPair get(int order)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        PlanPair& pair = plans[static_cast<std::size_t>(order)];
+        if (pair.forward != nullptr && pair.inverse != nullptr)
+            return pair;
+
+        const int n = 1 << order;
+        // Planning with FFTW_MEASURE overwrites its arrays, so it gets aligned arrays of its own;
+        // the plans then serve any arrays of the same (SIMD) alignment.
+        float* real = fftwf_alloc_real(static_cast<std::size_t>(n));
+        fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+        if (real != nullptr && spectrum != nullptr)
+        {
+            if (pair.forward == nullptr)
+                pair.forward = fftwf_plan_dft_r2c_1d(n, real, spectrum, planningFlags);
+            if (pair.inverse == nullptr)
+                pair.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, real, planningFlags);
+        }
+        fftwf_free(real);
+        fftwf_free(spectrum);
+        return pair;
+    }
+
+private:
+    std::mutex mutex;
+    std::array<PlanPair, maximumOrder + 1> plans{};
+};
+
+PlanCache& planCache()
+{
+    static PlanCache cache;
+    return cache;
+}
+
+std::size_t alignUp(std::size_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
+
+// Work buffer: N floats of samples, then (at the next 64-byte boundary) N + 2 floats of spectrum.
+std::size_t spectrumOffset(int n) { return alignUp(static_cast<std::size_t>(n) * sizeof(float)); }
+
+std::size_t workBufferSize(int n) { return spectrumOffset(n) + alignUp((static_cast<std::size_t>(n) + 2) * sizeof(float)); }
+
+// FFTW runs a plan on new arrays only if they share the planning arrays' SIMD alignment.
+bool alignedForPlans(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) == 0; }
+
+bool overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCount)
+{
+    return a < b + bCount && b < a + aCount;
+}
+
+bool alignedTo64(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & (alignment - 1)) == 0; }
+} // namespace
+
+// The spec memory: the shared plans for one length and the length itself.
+struct IppsFFTSpec_R_32f
+{
+    std::uint32_t tag;
+    int order;
+    int length;
+    fftwf_plan forward;
+    fftwf_plan inverse;
+};
+
+extern "C" {
+
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
+                               int* pSpecBufferSize, int* pBufferSize)
+{
+    (void)hint;
+    if (pSpecSize == nullptr || pSpecBufferSize == nullptr || pBufferSize == nullptr)
+        return ippStsNullPtrErr;
+    if (order < minimumOrder || order > maximumOrder)
+        return ippStsFFTOrderErr;
+    if (flag != IPP_FFT_DIV_INV_BY_N)
+        return ippStsFFTFlagErr;
+
+    *pSpecSize = static_cast<int>(alignUp(sizeof(IppsFFTSpec_R_32f)));
+    *pSpecBufferSize = 0;
+    *pBufferSize = static_cast<int>(workBufferSize(1 << order));
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint,
+                            Ipp8u* pSpec, Ipp8u* pSpecBuffer)
+{
+    (void)hint;
+    (void)pSpecBuffer;
+    if (ppFFTSpec == nullptr || pSpec == nullptr)
+        return ippStsNullPtrErr;
+
+    // The spec starts at pSpec rounded up to 64 bytes; callers using the 64-byte allocator get
+    // pSpec itself back and release it through the spec pointer.
+    const auto address = reinterpret_cast<std::uintptr_t>(pSpec);
+    auto* spec = reinterpret_cast<IppsFFTSpec_R_32f*>((address + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1));
+    spec->tag = 0;
+    spec->order = 0;
+    spec->length = 0;
+    spec->forward = nullptr;
+    spec->inverse = nullptr;
+    // Stored before any further check so that a caller can always release what it passed in; a
+    // spec without its tag is refused by the transforms.
+    *ppFFTSpec = spec;
+
+    if (order < minimumOrder || order > maximumOrder)
+        return ippStsFFTOrderErr;
+    if (flag != IPP_FFT_DIV_INV_BY_N)
+        return ippStsFFTFlagErr;
+
+    const PlanPair plans = planCache().get(order);
+    if (plans.forward == nullptr || plans.inverse == nullptr)
+        return ippStsMemAllocErr;
+
+    spec->order = order;
+    spec->length = 1 << order;
+    spec->forward = plans.forward;
+    spec->inverse = plans.inverse;
+    spec->tag = specTag;
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+{
+    if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
+        return ippStsNullPtrErr;
+    if (pFFTSpec->tag != specTag || !alignedTo64(pBuffer))
+        return ippStsContextMatchErr;
+
+    const int n = pFFTSpec->length;
+    const auto count = static_cast<std::size_t>(n);
+    if (alignedForPlans(pSrc) && alignedForPlans(pDst) && !overlap(pSrc, count, pDst, count + 2))
+    {
+        // r2c out of place leaves its input intact.
+        fftwf_execute_dft_r2c(pFFTSpec->forward, const_cast<float*>(pSrc), reinterpret_cast<fftwf_complex*>(pDst));
+    }
+    else
+    {
+        auto* real = reinterpret_cast<float*>(pBuffer);
+        auto* spectrum = reinterpret_cast<float*>(pBuffer + spectrumOffset(n));
+        std::memcpy(real, pSrc, static_cast<std::size_t>(n) * sizeof(float));
+        fftwf_execute_dft_r2c(pFFTSpec->forward, real, reinterpret_cast<fftwf_complex*>(spectrum));
+        std::memcpy(pDst, spectrum, (static_cast<std::size_t>(n) + 2) * sizeof(float));
+    }
+    // The imaginary parts of bins 0 and N / 2 are zero by symmetry; make them exactly so.
+    pDst[1] = 0.0f;
+    pDst[n + 1] = 0.0f;
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
+{
+    if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
+        return ippStsNullPtrErr;
+    if (pFFTSpec->tag != specTag || !alignedTo64(pBuffer))
+        return ippStsContextMatchErr;
+
+    const int n = pFFTSpec->length;
+    auto* real = reinterpret_cast<float*>(pBuffer);
+    auto* spectrum = reinterpret_cast<float*>(pBuffer + spectrumOffset(n));
+
+    // c2r overwrites its input, so it runs on a copy; the imaginary parts of bins 0 and N / 2 do
+    // not belong to a real signal's spectrum and are taken as zero.
+    std::memcpy(spectrum, pSrc, (static_cast<std::size_t>(n) + 2) * sizeof(float));
+    spectrum[1] = 0.0f;
+    spectrum[n + 1] = 0.0f;
+
+    float* out = alignedForPlans(pDst) ? pDst : real;
+    fftwf_execute_dft_c2r(pFFTSpec->inverse, reinterpret_cast<fftwf_complex*>(spectrum), out);
+
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
+        pDst[i] = out[i] * scale;
+    return ippStsNoErr;
+}
+
+} // extern "C"

@@ -1,0 +1,137 @@
+// ippsCartToPolar_32fc and ippsPolarToCart_32fc: validation, choice of kernel, and the SSE2 kernels
+// that every x86-64 processor runs. The AVX2 kernels live in PolarAvx2.cpp, compiled for AVX2.
+
+#include "PolarKernels.h"
+#include "ipps.h"
+
+#include <emmintrin.h>
+#include <sleef.h>
+
+namespace
+{
+bool detectAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// Decided once when the library loads, so the audio path only reads a flag.
+const bool hasAvx2 = detectAvx2();
+
+constexpr float pi = 3.14159265358979323846f;
+
+// Four interleaved complex values at src to magnitudes and phases.
+inline void cartToPolar4(const float* src, float* magnitude, float* phase)
+{
+    const __m128 a = _mm_loadu_ps(src);     // re0 im0 re1 im1
+    const __m128 b = _mm_loadu_ps(src + 4); // re2 im2 re3 im3
+    const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+
+    const __m128d reLow = _mm_cvtps_pd(re);
+    const __m128d imLow = _mm_cvtps_pd(im);
+    const __m128d reHigh = _mm_cvtps_pd(_mm_movehl_ps(re, re));
+    const __m128d imHigh = _mm_cvtps_pd(_mm_movehl_ps(im, im));
+    const __m128d low = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(reLow, reLow), _mm_mul_pd(imLow, imLow)));
+    const __m128d high = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(reHigh, reHigh), _mm_mul_pd(imHigh, imHigh)));
+    _mm_storeu_ps(magnitude, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+
+    __m128 angle = Sleef_atan2f4_u10sse2(im, re);
+    angle = _mm_min_ps(_mm_max_ps(angle, _mm_set1_ps(-pi)), _mm_set1_ps(pi));
+    // A zero value (of either sign) has phase 0 rather than atan2's +-0 or +-pi.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 isZero = _mm_and_ps(_mm_cmpeq_ps(re, zero), _mm_cmpeq_ps(im, zero));
+    _mm_storeu_ps(phase, _mm_andnot_ps(isZero, angle));
+}
+
+inline void polarToCart4(const float* magnitude, const float* phase, float* dst)
+{
+    const __m128 m = _mm_loadu_ps(magnitude);
+    const Sleef___m128_2 sineCosine = Sleef_sincosf4_u10sse2(_mm_loadu_ps(phase));
+    const __m128 re = _mm_mul_ps(m, sineCosine.y);
+    const __m128 im = _mm_mul_ps(m, sineCosine.x);
+    _mm_storeu_ps(dst, _mm_unpacklo_ps(re, im));
+    _mm_storeu_ps(dst + 4, _mm_unpackhi_ps(re, im));
+}
+} // namespace
+
+namespace ippStandIn
+{
+void cartToPolarSse2(const float* src, float* magnitude, float* phase, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        cartToPolar4(src + 2 * i, magnitude + i, phase + i);
+
+    if (i < n)
+    {
+        // The last one to three values go through the same kernel via a zero-padded copy, so
+        // every element gets identical arithmetic.
+        float in[8] = {};
+        float outMagnitude[4];
+        float outPhase[4];
+        for (int k = 0; k < 2 * (n - i); ++k)
+            in[k] = src[2 * i + k];
+        cartToPolar4(in, outMagnitude, outPhase);
+        for (int k = 0; k < n - i; ++k)
+        {
+            magnitude[i + k] = outMagnitude[k];
+            phase[i + k] = outPhase[k];
+        }
+    }
+}
+
+void polarToCartSse2(const float* magnitude, const float* phase, float* dst, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        polarToCart4(magnitude + i, phase + i, dst + 2 * i);
+
+    if (i < n)
+    {
+        float inMagnitude[4] = {};
+        float inPhase[4] = {};
+        float out[8];
+        for (int k = 0; k < n - i; ++k)
+        {
+            inMagnitude[k] = magnitude[i + k];
+            inPhase[k] = phase[i + k];
+        }
+        polarToCart4(inMagnitude, inPhase, out);
+        for (int k = 0; k < 2 * (n - i); ++k)
+            dst[2 * i + k] = out[k];
+    }
+}
+} // namespace ippStandIn
+
+extern "C" {
+
+IppStatus ippsCartToPolar_32fc(const Ipp32fc* pSrc, Ipp32f* pDstMagn, Ipp32f* pDstPhase, int len)
+{
+    if (pSrc == nullptr || pDstMagn == nullptr || pDstPhase == nullptr)
+        return ippStsNullPtrErr;
+    if (len <= 0)
+        return ippStsSizeErr;
+    const auto* src = reinterpret_cast<const float*>(pSrc);
+    if (hasAvx2)
+        ippStandIn::cartToPolarAvx2(src, pDstMagn, pDstPhase, len);
+    else
+        ippStandIn::cartToPolarSse2(src, pDstMagn, pDstPhase, len);
+    return ippStsNoErr;
+}
+
+IppStatus ippsPolarToCart_32fc(const Ipp32f* pSrcMagn, const Ipp32f* pSrcPhase, Ipp32fc* pDst, int len)
+{
+    if (pSrcMagn == nullptr || pSrcPhase == nullptr || pDst == nullptr)
+        return ippStsNullPtrErr;
+    if (len <= 0)
+        return ippStsSizeErr;
+    auto* dst = reinterpret_cast<float*>(pDst);
+    if (hasAvx2)
+        ippStandIn::polarToCartAvx2(pSrcMagn, pSrcPhase, dst, len);
+    else
+        ippStandIn::polarToCartSse2(pSrcMagn, pSrcPhase, dst, len);
+    return ippStsNoErr;
+}
+
+} // extern "C"
