@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include "Limiter.h"
+
+// A delay line of fixed capacity whose delay, in samples and fractions of a sample, glides
+// exponentially toward its target and is read with linear interpolation. BasicDelay and
+// FractionalDelay are the same line; they differ only in how their capacity is given.
+class GlidingDelayLine
+{
+public:
+    explicit GlidingDelayLine(int capacity);
+
+    // Advances the glide one step and returns the sample the current delay behind writeIndex;
+    // the current input must already be written at writeIndex.
+    float GetLinearInterpolateNextValue() noexcept;
+
+    void ProcessInPlace(int n, float* io) noexcept;
+
+    // Sets the delay to glide to; delays outside (-size, size) are ignored.
+    void SetDelay(float d) noexcept;
+
+    // Sets the delay in force at once and clears the slots the next reads would reach, so the
+    // next d outputs are silent.
+    void SetDelayNow(int d) noexcept;
+
+    int size;
+    std::vector<float> buffer;
+    int writeIndex = 0;
+    OnePoleSmoother delaySmoother;
+
+private:
+    float ReadPosition(float delay) const noexcept;
+};
+
+// The dry delay lines: integer delays set once.
+class BasicDelay : public GlidingDelayLine
+{
+public:
+    explicit BasicDelay(unsigned capacity) : GlidingDelayLine(static_cast<int>(capacity)) {}
+};
+
+// The Aether delay lines: fractional delays that change while audio runs.
+class FractionalDelay : public GlidingDelayLine
+{
+public:
+    explicit FractionalDelay(int capacity) : GlidingDelayLine(capacity) {}
+};

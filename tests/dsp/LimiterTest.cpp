@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Limiter.h"
+
+TEST(OnePoleCoefficient, TimeConstantsInSamples)
+{
+    struct Case
+    {
+        int samples;
+        float expected;
+    };
+    for (const auto& c : { Case{ 1, 0.63212055f }, Case{ 440, 0.0022701465f }, Case{ 8820, 0.00011337225f },
+                           Case{ 14685, 6.8094378e-05f }, Case{ 0, 1.0f }, Case{ -5, 1.0f } })
+        EXPECT_FLOAT_EQ(OnePoleCoefficient(c.samples), c.expected) << c.samples;
+}
+
+TEST(OnePoleSmoother, FirstTargetWhileSnappedIsTakenAtOnce)
+{
+    OnePoleSmoother s;
+    s.coef = 0.01f;
+    s.SetTarget(0.7f);
+    EXPECT_EQ(s.Next(), 0.7f);
+    EXPECT_FALSE(s.snap);
+
+    // Later targets are approached, then landed on exactly.
+    s.SetTarget(0.2f);
+    const float first = s.Next();
+    EXPECT_GT(first, 0.2f);
+    EXPECT_LT(first, 0.7f);
+    int steps = 0;
+    while (s.Next() != 0.2f && steps < 100000)
+        ++steps;
+    EXPECT_LT(steps, 100000);
+    EXPECT_EQ(s.current, 0.2f);
+}
+
+TEST(OnePoleSmoother, DecayToZeroNeverTurnsSubnormal)
+{
+    OnePoleSmoother s;
+    s.coef = 0.0022701465f;
+    s.SetTarget(1.0f);
+    s.Next();
+    s.SetTarget(0.0f);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float v = s.Next();
+        ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL) << i;
+        if (v == 0.0f)
+            return;
+    }
+    FAIL() << "never reached 0";
+}
+
+TEST(OnePoleSmoother, SnapToTargetSetsSnapAndCurrent)
+{
+    OnePoleSmoother s;
+    s.SetTarget(0.5f);
+    s.Next();
+    s.target = 0.9f;
+    s.SnapToTarget();
+    EXPECT_TRUE(s.snap);
+    EXPECT_EQ(s.current, 0.9f);
+}
+
+TEST(Limiter, LookaheadPerSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        uint32_t lookahead;
+        uint32_t effective;
+    };
+    for (const auto& c : { Case{ 44100, 44, 44 }, Case{ 48000, 48, 48 }, Case{ 88200, 88, 88 }, Case{ 96000, 96, 96 },
+                           Case{ 176400, 176, 128 }, Case{ 192000, 192, 128 } })
+    {
+        Limiter limiter(c.rate, 128);
+        EXPECT_EQ(limiter.lookahead, c.lookahead) << c.rate;
+        EXPECT_EQ(limiter.EffectiveLookahead(), c.effective) << c.rate;
+    }
+}
+
+TEST(Limiter, CoefficientsAt44k1)
+{
+    Limiter limiter(44100.0, 128);
+    EXPECT_NEAR(limiter.attackCoef, 0.044338, 1e-6);
+    EXPECT_NEAR(limiter.releaseCoef, 0.0030189, 1e-7);
+    EXPECT_EQ(limiter.threshold, 0.8413951396942139);
+}
+
+TEST(Limiter, QuietInputPassesExactlyDelayed)
+{
+    for (double rate : { 44100.0, 192000.0 })
+    {
+        Limiter limiter(rate, 128);
+        const uint32_t delay = limiter.EffectiveLookahead();
+        std::vector<float> input(2000);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.84f * std::sin(0.05f * static_cast<float>(i));
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const float y = limiter.ProcessSample(input[i]);
+            const float expected = i < delay ? 0.0f : input[i - delay];
+            ASSERT_EQ(y, expected) << rate << " sample " << i;
+        }
+    }
+}
+
+TEST(Limiter, LoneFullScaleSampleIsReducedNotClipped)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        Limiter limiter(rate, 128);
+        const uint32_t delay = limiter.EffectiveLookahead();
+        for (int i = 0; i < 1000; ++i)
+            limiter.ProcessSample(0.0f);
+        float out = 0.0f;
+        for (uint32_t i = 0; i <= delay; ++i)
+            out = limiter.ProcessSample(i == 0 ? 1.0f : 0.0f);
+        EXPECT_NEAR(out, 0.859f, 0.002f) << rate;
+    }
+}
+
+TEST(Limiter, SteadyFullScaleSettlesAtThreshold)
+{
+    Limiter limiter(48000.0, 128);
+    float out = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        out = limiter.ProcessSample(1.0f);
+    EXPECT_NEAR(out, 0.84139514f, 1e-6f);
+}
+
+TEST(Limiter, PeakHeldForLookaheadPlusOneAt192k)
+{
+    Limiter limiter(192000.0, 128);
+    limiter.ProcessSample(1.0f);
+    for (int i = 0; i < 192; ++i)
+    {
+        limiter.ProcessSample(0.0f);
+        ASSERT_EQ(limiter.heldPeak, 1.0) << i;
+    }
+    limiter.ProcessSample(0.0f);
+    EXPECT_EQ(limiter.heldPeak, limiter.threshold);
+}
+
+TEST(Limiter, ResetRestoresTheFreshState)
+{
+    Limiter limiter(44100.0, 128);
+    for (int i = 0; i < 100; ++i)
+        limiter.ProcessSample(1.0f);
+    limiter.Reset();
+    EXPECT_EQ(limiter.envelope, 0.84139514f);
+    EXPECT_EQ(limiter.heldPeak, limiter.threshold);
+    EXPECT_EQ(limiter.writeIndex, 0u);
+    for (uint32_t i = 0; i < limiter.EffectiveLookahead(); ++i)
+        EXPECT_EQ(limiter.ProcessSample(0.5f), 0.0f);
+}
+
+TEST(Limiter, BelowOneKilohertzPassesTheCurrentSample)
+{
+    // The look-ahead rounds to 0 and no limiter latency is reported: nothing may be delayed.
+    Limiter limiter(900.0, 128);
+    EXPECT_EQ(limiter.EffectiveLookahead(), 0u);
+    EXPECT_EQ(limiter.ProcessSample(0.25f), 0.25f);
+    EXPECT_EQ(limiter.ProcessSample(-0.5f), -0.5f);
+}

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "PVOCRotate.h"
+
+namespace
+{
+constexpr unsigned frameSize = 4096;
+constexpr unsigned overlap = 4;
+constexpr unsigned latency = 5120;
+
+std::vector<float> Noise(size_t n, unsigned seed = 1)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::vector<float> v(n);
+    for (auto& x : v)
+        x = dist(rng);
+    return v;
+}
+
+std::vector<float> Sine(size_t n, double frequency, double rate, float amplitude)
+{
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+    return v;
+}
+
+// Runs a stream through a fresh rotator in blocks of the given sizes, cycling through them.
+std::vector<float> Rotated(std::vector<float> stream, const std::vector<unsigned>& blocks, float ratio, float cage,
+                       unsigned rate = 44100)
+{
+    PVOC::Rotate rotator(frameSize, rate, overlap);
+    rotator.ratio = ratio;
+    rotator.cage = cage;
+    size_t pos = 0;
+    for (size_t b = 0; pos < stream.size(); ++b)
+    {
+        const auto n = static_cast<unsigned>(std::min<size_t>(blocks[b % blocks.size()], stream.size() - pos));
+        rotator.Process(n, stream.data() + pos);
+        pos += n;
+    }
+    return stream;
+}
+
+std::vector<uint32_t> BandStarts(unsigned rate, float cage)
+{
+    PVOC::Rotate rotator(frameSize, rate, overlap);
+    std::vector<uint32_t> starts;
+    rotator.ForEachBand(cage, [&](double lo, double) { starts.push_back(static_cast<uint32_t>(lo)); });
+    return starts;
+}
+
+// The band [lo, hi) holding bin k at 44.1 kHz and the given Cage.
+std::pair<double, double> BandOf(uint32_t k, float cage)
+{
+    PVOC::Rotate rotator(frameSize, 44100, overlap);
+    std::pair<double, double> band{ 0, 0 };
+    rotator.ForEachBand(cage, [&](double lo, double hi) {
+        if (lo <= k && k < hi)
+            band = { lo, hi };
+    });
+    return band;
+}
+
+// Magnitude of one frequency in a stretch of signal (Hann-windowed correlation).
+double LevelAt(const float* x, size_t n, double frequency, double rate)
+{
+    double re = 0, im = 0, windowSum = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double phase = 2.0 * M_PI * frequency * static_cast<double>(i) / rate;
+        re += w * x[i] * std::cos(phase);
+        im += w * x[i] * std::sin(phase);
+        windowSum += w;
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
+
+// The strongest frequency of a stretch of signal, searched on a fine grid.
+double PeakFrequency(const float* x, size_t n, double rate, double from, double to)
+{
+    double best = from, bestLevel = -1;
+    for (double f = from; f <= to; f += 0.5)
+    {
+        const double level = LevelAt(x, n, f, rate);
+        if (level > bestLevel)
+        {
+            bestLevel = level;
+            best = f;
+        }
+    }
+    return best;
+}
+} // namespace
+
+TEST(Rotate, FirstOutputsAreExactlyTheLatencyInZeros)
+{
+    const auto out = Rotated(Noise(latency + 4000), { 512 }, 1.0f, 16.0f);
+    for (size_t i = 0; i < latency; ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+    double energy = 0;
+    for (size_t i = latency; i < out.size(); ++i)
+        energy += out[i] * out[i];
+    EXPECT_GT(energy, 1.0);
+}
+
+TEST(Rotate, LatencyFieldsGive5120)
+{
+    PVOC::Rotate rotator(frameSize, 48000, overlap);
+    EXPECT_EQ(rotator.hopSize, 1024u);
+    EXPECT_EQ(static_cast<int>(static_cast<float>(rotator.fftSize) + rotator.hopSizeFloat), 5120);
+    EXPECT_EQ(rotator.outputRing.GetAvailable(), 5120u);
+    EXPECT_EQ(rotator.ratio, 1.0f);
+    EXPECT_EQ(rotator.cage, 32.0f);
+}
+
+TEST(Rotate, OutputDoesNotDependOnBlockSplit)
+{
+    const auto input = Noise(120000, 7);
+    const auto reference = Rotated(input, { 1024 }, 1.37f, 11.5f);
+    for (const auto& blocks : std::vector<std::vector<unsigned>>{
+             { 1, 7, 64, 513 }, { 4096 }, { 27648 }, { 40000 }, { 0, 300, 0, 1000 }, { 120000 } })
+        EXPECT_EQ(Rotated(input, blocks, 1.37f, 11.5f), reference) << "first block size " << blocks[0];
+}
+
+TEST(Rotate, BandLayouts)
+{
+    struct Case
+    {
+        unsigned rate;
+        float cage;
+        std::vector<uint32_t> starts;
+    };
+    const std::vector<Case> cases = {
+        { 44100, 16.0f, { 2, 4, 6, 8, 10, 13, 16, 20, 25, 32, 41, 52, 67, 86, 110, 141 } },
+        { 48000, 16.0f, { 2, 4, 6, 8, 10, 13, 16, 20, 25, 31, 39, 49, 62, 79, 101, 130 } },
+        { 44100, 1.0f, { 2 } },
+        { 44100, 0.25f, { 2 } },
+        { 44100, 1.5f, { 2, 4 } },
+        { 44100, 0.0f, {} },
+        { 44100, -0.5f, {} },
+        { 22050, 1.0f, { 4 } },
+        { 88200, 1.0f, { 1 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BandStarts(c.rate, c.cage), c.starts) << c.rate << " Hz, Cage " << c.cage;
+
+    EXPECT_EQ(BandStarts(44100, 64.0f).back(), 743u);
+    EXPECT_EQ(BandStarts(44100, 64.0f).size(), 64u);
+
+    PVOC::Rotate rotator(frameSize, 44100, overlap);
+    double lastHi = 0;
+    rotator.ForEachBand(16.0f, [&](double, double hi) { lastHi = hi; });
+    EXPECT_EQ(lastHi, 2047.0); // the last band ends before bin N/2 - 1
+}
+
+TEST(Rotate, WrappingExamplesAt44k1Cage16)
+{
+    const double b = 44100.0 / 4096.0;
+    struct Case
+    {
+        uint32_t k;
+        float measured;
+        float ratio;
+        uint32_t bin;
+        float frequency;
+        float tolerance;
+    };
+    const std::vector<Case> cases = {
+        { 500, static_cast<float>(500 * b), 2.0f, 1000, 10766.60f, 0.01f },
+        { 600, static_cast<float>(600 * b), 4.0f, 494, 5318.70f, 0.01f },
+        { 600, static_cast<float>(600 * b), 0.25f, 150, 1614.99f, 0.01f },
+        { 100, static_cast<float>(100 * b), -0.25f, 95, 1022.83f, 0.01f },
+        { 37, 398.4f, 1.5f, 37, 403.80f, 0.01f },
+        { 32, 340.0f, 1.0f, 32, 436.8994f, 0.001f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [lo, hi] = BandOf(c.k, 16.0f);
+        const auto target = PVOC::Rotate::WrapPartial(lo, hi, b, c.measured, c.k, c.ratio);
+        EXPECT_EQ(target.bin, c.bin) << "bin " << c.k << " ratio " << c.ratio;
+        EXPECT_NEAR(target.frequency, c.frequency, c.tolerance) << "bin " << c.k << " ratio " << c.ratio;
+    }
+
+    // Ratio 0 gathers the whole band of bins 32 to 40 on bin 36 (41 - 32 mod 9).
+    for (uint32_t k = 32; k < 41; ++k)
+    {
+        const auto target = PVOC::Rotate::WrapPartial(32, 41, b, static_cast<float>(k * b), k, 0.0f);
+        EXPECT_EQ(target.bin, 36u) << k;
+        EXPECT_NEAR(target.frequency, 387.59766f, 0.0001f) << k;
+    }
+}
+
+TEST(Rotate, TargetAnIntegerNumberOfCountsBelowLandsOnHi)
+{
+    // kk = lo - count exactly: x = hi - fmod(count, count) = hi.
+    const auto target = PVOC::Rotate::WrapPartial(141, 2047, 44100.0 / 4096.0, 100.0f, 1000, -1.0f + 0.0f);
+    EXPECT_LE(target.bin, 2047u);
+    const auto exact = PVOC::Rotate::WrapPartial(32, 41, 44100.0 / 4096.0, 300.0f, 23, 1.0f);
+    EXPECT_EQ(exact.bin, 41u);
+}
+
+TEST(Rotate, SeveralSourcesOnOneBinAddUpAndTheHighestFrequencyStays)
+{
+    PVOC::Rotate rotator(frameSize, 44100, overlap);
+    rotator.cage = 16.0f;
+    rotator.ratio = 0.0f;
+    const double b = 44100.0 / 4096.0;
+    for (uint32_t k = 0; k < frameSize; ++k)
+    {
+        rotator.magnitude[k] = k >= 32 && k < 41 ? 1.0f : 0.0f;
+        rotator.analysisFrequency[k] = static_cast<float>(k * b);
+    }
+    rotator.WrapBands();
+    EXPECT_EQ(rotator.synthesisMagnitude[36], 9.0f);
+    EXPECT_NEAR(rotator.synthesisFrequency[36], 387.59766f, 0.0001f);
+    for (uint32_t k = 32; k < 41; ++k)
+        if (k != 36)
+            EXPECT_EQ(rotator.synthesisMagnitude[k], 0.0f) << k;
+    EXPECT_EQ(rotator.synthesisMagnitude[2047], 0.0f);
+    EXPECT_EQ(rotator.synthesisMagnitude[2048], 0.0f);
+}
+
+TEST(Rotate, BinsBelowTwentyHertzKeepTheirFrequency)
+{
+    PVOC::Rotate rotator(frameSize, 44100, overlap);
+    rotator.ratio = 3.0f;
+    rotator.cage = 0.0f; // no band: only the bins below 20 Hz carry anything
+    for (uint32_t k = 0; k < frameSize; ++k)
+    {
+        rotator.magnitude[k] = 1.0f;
+        rotator.analysisFrequency[k] = static_cast<float>(k) * 10.0f + 1.0f;
+    }
+    rotator.WrapBands();
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ(rotator.synthesisMagnitude[k], 1.0f);
+        EXPECT_EQ(rotator.synthesisFrequency[k], static_cast<float>(k) * 10.0f + 1.0f);
+    }
+    for (uint32_t k = 2; k < frameSize; ++k)
+        ASSERT_EQ(rotator.synthesisMagnitude[k], 0.0f) << k;
+}
+
+TEST(Rotate, SineAtRatioOneComesOutAsTheSameSine)
+{
+    const double rate = 44100;
+    const auto out = Rotated(Sine(6 * 44100, 1000.0, rate, 0.5f), { 512 }, 1.0f, 16.0f);
+
+    const size_t start = latency + 4 * frameSize;
+    EXPECT_NEAR(PeakFrequency(out.data() + start, 8192, rate, 980, 1020), 1000.0, 44100.0 / 4096.0);
+
+    // The level holds steady from hop to hop once the frames overlap fully.
+    double lowest = 1e9, highest = 0;
+    for (size_t pos = start; pos + 4096 < out.size(); pos += 1024)
+    {
+        const double level = LevelAt(out.data() + pos, 4096, 1000.0, rate);
+        lowest = std::min(lowest, level);
+        highest = std::max(highest, level);
+    }
+    EXPECT_GT(lowest, 0.1);
+    EXPECT_LT((highest - lowest) / highest, 0.02);
+}
+
+TEST(Rotate, RotatedSineLandsWhereRatioAndCageSay)
+{
+    const double rate = 44100;
+    const double b = rate / 4096.0;
+    struct Case
+    {
+        float ratio;
+        float cage;
+        double expected;
+    };
+    // Cage 1: one band from bin 2 up, so 1 kHz x 2 is 2 kHz. Cage 16: 1 kHz lies in the band of
+    // bins 86 to 109; 2 kHz leaves it at the top and comes back in at 925.9 + (2000 - 925.9) mod 258.4.
+    const double loHz = 86 * b, width = 24 * b;
+    const std::vector<Case> cases = {
+        { 2.0f, 1.0f, 2000.0 },
+        { 0.5f, 1.0f, 500.0 },
+        { 2.0f, 16.0f, loHz + std::fmod(2000.0 - loHz, width) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = Rotated(Sine(4 * 44100, 1000.0, rate, 0.5f), { 1024 }, c.ratio, c.cage);
+        const double peak = PeakFrequency(out.data() + latency + 4 * frameSize, 8192, rate, 100, 5000);
+        EXPECT_NEAR(peak, c.expected, b) << "ratio " << c.ratio << " cage " << c.cage;
+    }
+}
+
+TEST(Rotate, HostileSettingsFinishAndStayFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto input = Noise(3 * 4096, 3);
+    for (float cage : { -1.0f, -5.0f, -1.0e30f, 65.0f, 1.0e10f, 4294967296.0f, 1.0e30f, nan, inf, -inf })
+        for (float ratio : { 1.0f, nan, inf, -inf, 1.0e38f, -1.0e38f, 1.0e6f })
+        {
+            const auto out = Rotated(input, { 1000 }, ratio, cage);
+            for (float y : out)
+                ASSERT_TRUE(std::isfinite(y)) << "cage " << cage << " ratio " << ratio;
+        }
+}
+
+TEST(Rotate, HugeRatiosKeepTargetsInsideTheBand)
+{
+    const double b = 44100.0 / 4096.0;
+    for (float ratio : { 1.0e30f, -1.0e30f, 3.3e29f, -7.7e12f })
+        for (uint32_t k : { 141u, 1000u, 2046u })
+        {
+            const auto target = PVOC::Rotate::WrapPartial(141, 2047, b, static_cast<float>(k * b), k, ratio);
+            EXPECT_GE(target.bin, 141u);
+            EXPECT_LE(target.bin, 2047u);
+            EXPECT_TRUE(std::isfinite(target.frequency));
+        }
+}
