@@ -1,0 +1,96 @@
+#include "LookAndFeel_Grimbleworth.h"
+
+#include "TextureSlider.h"
+
+LookAndFeel_Grimbleworth::LookAndFeel_Grimbleworth() = default;
+
+LookAndFeel_Grimbleworth::~LookAndFeel_Grimbleworth() = default;
+
+// Frames are stacked from the top of the strip; position 0 shows the first frame and only the very
+// top of the range reaches the last one.
+static int FrameIndex(const TextureSlider& knob, double p)
+{
+    return (int) ((double) (knob.numFrames - 1) * p);
+}
+
+static void DrawFrame(juce::Graphics& g, const TextureSlider& knob, double p, int x, int y, int width, int height)
+{
+    if (knob.knobStrip.isNull())
+        return;
+
+    const int frame = FrameIndex(knob, p);
+    g.drawImage(knob.knobStrip, x, y, width, height, 0, frame * knob.frameHeight, knob.frameWidth, knob.frameHeight,
+                false);
+}
+
+void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float,
+                                                float, float, juce::Slider& slider)
+{
+    auto* knob = dynamic_cast<TextureSlider*>(&slider);
+
+    if (knob == nullptr)
+        return;
+
+    const auto position = [&slider] {
+        return (slider.getValue() - slider.getMinimum()) / (slider.getMaximum() - slider.getMinimum());
+    };
+
+    if (!knob->useTexture)
+    {
+        DrawFrame(g, *knob, position(), x, y, width, height);
+        return;
+    }
+
+    // The texture turns about its own centre and is then scaled about its origin; drawing it at
+    // (X, Y) puts that centre on the centre of the knob's component whatever the angle and scale.
+    if (auto* texture = knob->texture.get())
+    {
+        const float textureWidth = (float) texture->getWidth();
+        const float textureHeight = (float) texture->getHeight();
+        const double scale = knob->GetScale();
+
+        const auto transform = juce::AffineTransform()
+                                   .rotated((float) knob->GetRotation(), textureWidth * 0.5f, textureHeight * 0.5f)
+                                   .scaled((float) scale);
+        texture->setTransform(transform);
+
+        const float textureX = (float) (slider.getWidth() * 0.5) - (float) (textureWidth * scale * 0.5) + (float) x;
+        const float textureY = (float) (slider.getHeight() * 0.5) - (float) (textureHeight * scale * 0.5) + (float) y;
+        texture->drawAt(g, textureX, textureY, 1.0f);
+    }
+
+    const double p = position();
+
+    // knobBounds is in the parent's coordinates; the knob's artwork is drawn where it lies within
+    // this component.
+    const int knobX = knob->knobBounds.getX() - slider.getX() + x;
+    const int knobY = knob->knobBounds.getY() - slider.getY() + y;
+
+    if (!knob->behindKnobImage.isNull())
+    {
+        const auto& shadow = knob->behindKnobImage;
+        g.drawImage(shadow, knobX + knob->behindKnobOffset.x, knobY + knob->behindKnobOffset.y, shadow.getWidth(),
+                    shadow.getHeight(), 0, 0, shadow.getWidth(), shadow.getHeight(), false);
+    }
+
+    DrawFrame(g, *knob, p, knobX, knobY, knob->knobBounds.getWidth(), knob->knobBounds.getHeight());
+}
+
+GrimbleImageButton::GrimbleImageButton(const juce::String& name)
+    : juce::ImageButton(name)
+{
+}
+
+GrimbleImageButton::~GrimbleImageButton() = default;
+
+void GrimbleImageButton::SetHitBox(int x, int y, int width, int height)
+{
+    hitBox = juce::Rectangle<int>(x, y, width, height);
+}
+
+// The clickable area is the hit box alone, given in the parent's coordinates; the images'
+// transparency plays no part.
+bool GrimbleImageButton::hitTest(int x, int y)
+{
+    return hitBox.contains(x + getX(), y + getY());
+}

@@ -1,0 +1,93 @@
+#include "TextureSlider.h"
+
+#include <cmath>
+
+TextureSlider::TextureSlider(juce::AudioParameterFloat* parameterToControl)
+    : juce::Slider(parameterToControl->name),
+      parameter(parameterToControl)
+{
+    setRange(0.0, 1.0, 0.0);
+    startTimerHz(16);
+}
+
+TextureSlider::~TextureSlider() = default;
+
+// The knob's position within its own range, 0 at the minimum and 1 at the maximum.
+static double NormalisedPosition(const juce::Slider& slider)
+{
+    return (slider.getValue() - slider.getMinimum()) / (slider.getMaximum() - slider.getMinimum());
+}
+
+double TextureSlider::GetRotation()
+{
+    if (!rotationFunction)
+        return 0.0;
+
+    return rotationFunction(NormalisedPosition(*this));
+}
+
+double TextureSlider::GetScale()
+{
+    if (!scaleFunction)
+        return 1.0;
+
+    return scaleFunction(NormalisedPosition(*this));
+}
+
+// Double-click resets the parameter itself, outside any gesture; the knob catches up on the next
+// timer tick like any other change of the parameter.
+void TextureSlider::mouseDoubleClick(const juce::MouseEvent&)
+{
+    parameter->setValueNotifyingHost(parameter->convertTo0to1((float) getDoubleClickReturnValue()));
+}
+
+void TextureSlider::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+}
+
+// The component may be much larger than the knob (the Tooth knob covers the whole upper area), so
+// only knobBounds, given in the parent's coordinates, takes the mouse.
+bool TextureSlider::hitTest(int x, int y)
+{
+    return knobBounds.contains(x + getX(), y + getY());
+}
+
+void TextureSlider::startedDragging()
+{
+    parameter->beginChangeGesture();
+}
+
+void TextureSlider::stoppedDragging()
+{
+    parameter->endChangeGesture();
+}
+
+// Only what the user does with the mouse goes to the host; values the knob takes from its
+// parameter arrive here too and must not be sent back.
+void TextureSlider::valueChanged()
+{
+    const double v = getValue();
+
+    if (!isMouseButtonDown())
+        return;
+
+    parameter->setValueNotifyingHost(parameter->convertTo0to1((float) v));
+}
+
+void TextureSlider::timerCallback()
+{
+    const float v = parameter->get();
+
+    if (v == (float) getValue())
+        return;
+
+    if (isMouseButtonDown())
+        return;
+
+    // A not-a-number value (possible from a damaged saved state) would leave the slider without a
+    // position to draw; the knob keeps showing its last value instead.
+    if (std::isnan(v))
+        return;
+
+    setValue((double) v, juce::sendNotificationAsync);
+}
