@@ -20,6 +20,31 @@ const bool hasAvx2 = detectAvx2();
 
 constexpr float pi = 3.14159265358979323846f;
 
+inline __m128d sumOfSquares(__m128 re, __m128 im)
+{
+    const __m128d r = _mm_cvtps_pd(re);
+    const __m128d i = _mm_cvtps_pd(im);
+    // Exact squares in double (24-bit mantissas), one rounding for the sum.
+    return _mm_add_pd(_mm_mul_pd(r, r), _mm_mul_pd(i, i));
+}
+
+inline __m128 magnitudeOf(__m128 re, __m128 im)
+{
+    // Single precision serves unless a sum of squares overflows or falls below the normal range
+    // (a true zero excepted); only then are these four values redone in double.
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 isZero = _mm_and_ps(_mm_cmpeq_ps(re, zero), _mm_cmpeq_ps(im, zero));
+    const __m128 tooSmall = _mm_andnot_ps(isZero, _mm_cmplt_ps(sum, _mm_set1_ps(0x1p-126f)));
+    const __m128 tooLarge = _mm_cmpgt_ps(sum, _mm_set1_ps(0x1.fffffep127f));
+    if (_mm_movemask_ps(_mm_or_ps(tooSmall, tooLarge)) == 0)
+        return _mm_sqrt_ps(sum);
+
+    const __m128d low = _mm_sqrt_pd(sumOfSquares(re, im));
+    const __m128d high = _mm_sqrt_pd(sumOfSquares(_mm_movehl_ps(re, re), _mm_movehl_ps(im, im)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
 // Four interleaved complex values at src to magnitudes and phases.
 inline void cartToPolar4(const float* src, float* magnitude, float* phase)
 {
@@ -28,13 +53,7 @@ inline void cartToPolar4(const float* src, float* magnitude, float* phase)
     const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
 
-    const __m128d reLow = _mm_cvtps_pd(re);
-    const __m128d imLow = _mm_cvtps_pd(im);
-    const __m128d reHigh = _mm_cvtps_pd(_mm_movehl_ps(re, re));
-    const __m128d imHigh = _mm_cvtps_pd(_mm_movehl_ps(im, im));
-    const __m128d low = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(reLow, reLow), _mm_mul_pd(imLow, imLow)));
-    const __m128d high = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(reHigh, reHigh), _mm_mul_pd(imHigh, imHigh)));
-    _mm_storeu_ps(magnitude, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    _mm_storeu_ps(magnitude, magnitudeOf(re, im));
 
     __m128 angle = Sleef_atan2f4_u10sse2(im, re);
     angle = _mm_min_ps(_mm_max_ps(angle, _mm_set1_ps(-pi)), _mm_set1_ps(pi));

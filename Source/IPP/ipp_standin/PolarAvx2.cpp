@@ -19,6 +19,23 @@ inline __m256d sumOfSquares(__m128 re, __m128 im)
     return _mm256_fmadd_pd(r, r, _mm256_mul_pd(i, i));
 }
 
+inline __m256 magnitudeOf(__m256 re, __m256 im)
+{
+    // Single precision serves unless a sum of squares overflows or falls below the normal range
+    // (a true zero excepted); only then are these eight values redone in double.
+    const __m256 sum = _mm256_fmadd_ps(re, re, _mm256_mul_ps(im, im));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 isZero = _mm256_and_ps(_mm256_cmp_ps(re, zero, _CMP_EQ_OQ), _mm256_cmp_ps(im, zero, _CMP_EQ_OQ));
+    const __m256 tooSmall = _mm256_andnot_ps(isZero, _mm256_cmp_ps(sum, _mm256_set1_ps(0x1p-126f), _CMP_LT_OQ));
+    const __m256 tooLarge = _mm256_cmp_ps(sum, _mm256_set1_ps(0x1.fffffep127f), _CMP_GT_OQ);
+    if (_mm256_movemask_ps(_mm256_or_ps(tooSmall, tooLarge)) == 0)
+        return _mm256_sqrt_ps(sum);
+
+    const __m128 low = _mm256_cvtpd_ps(_mm256_sqrt_pd(sumOfSquares(_mm256_castps256_ps128(re), _mm256_castps256_ps128(im))));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_sqrt_pd(sumOfSquares(_mm256_extractf128_ps(re, 1), _mm256_extractf128_ps(im, 1))));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
 inline void cartToPolar8(const float* src, float* magnitude, float* phase)
 {
     const __m256 a = _mm256_loadu_ps(src);     // re0 im0 re1 im1 | re2 im2 re3 im3
@@ -30,9 +47,7 @@ inline void cartToPolar8(const float* src, float* magnitude, float* phase)
     const __m256 re = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(reLanes), _MM_SHUFFLE(3, 1, 2, 0)));
     const __m256 im = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(imLanes), _MM_SHUFFLE(3, 1, 2, 0)));
 
-    const __m128 low = _mm256_cvtpd_ps(_mm256_sqrt_pd(sumOfSquares(_mm256_castps256_ps128(re), _mm256_castps256_ps128(im))));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_sqrt_pd(sumOfSquares(_mm256_extractf128_ps(re, 1), _mm256_extractf128_ps(im, 1))));
-    _mm256_storeu_ps(magnitude, _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1));
+    _mm256_storeu_ps(magnitude, magnitudeOf(re, im));
 
     __m256 angle = Sleef_atan2f8_u10avx2(im, re);
     angle = _mm256_min_ps(_mm256_max_ps(angle, _mm256_set1_ps(-pi)), _mm256_set1_ps(pi));

@@ -3,8 +3,8 @@
 // Kernels behind ippsCartToPolar_32fc and ippsPolarToCart_32fc, one set per instruction set; the
 // public calls pick one after a CPU check. Arguments are already validated (non-null, n > 0).
 //
-// Both sets compute the same thing: magnitude as the square root of re^2 + im^2 formed in double
-// precision (so that neither huge nor tiny values overflow or underflow in the squares), phase as
+// Both sets compute the same thing: magnitude as the square root of re^2 + im^2 (redone in double
+// precision where the squares would overflow or underflow in single precision), phase as
 // SLEEF's atan2 (1.0 ulp) kept inside [-pi, pi] and set to 0 for a zero value, and the way back
 // through SLEEF's sincos (1.0 ulp) times the magnitude.
 

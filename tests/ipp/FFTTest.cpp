@@ -1,0 +1,257 @@
+// The real FFT behind IPP::FFT: CCS packing, scaling, exactly N + 2 floats written, the ignored
+// imaginary parts of bins 0 and N / 2, and independence from the caller's alignment.
+
+#include "IPPWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// One transform length with its spec and work buffer, released on scope exit.
+struct Transform
+{
+    explicit Transform(int order) : n(1 << order) { IPP::FFT::Init(&spec, order, &buffer); }
+    ~Transform() { IPP::FFT::Destroy(spec, buffer); }
+
+    int n;
+    FFTSpec_R_32f* spec = nullptr;
+    unsigned char* buffer = nullptr;
+};
+
+std::vector<float> randomSignal(int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (auto& v : x)
+        v = distribution(random);
+    return x;
+}
+
+// The CCS spectrum of x by a direct sum in double, the reference for the packing and the sign.
+std::vector<double> referenceSpectrum(const std::vector<float>& x)
+{
+    const int n = static_cast<int>(x.size());
+    std::vector<double> ccs(static_cast<std::size_t>(n + 2), 0.0);
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        double re = 0.0;
+        double im = 0.0;
+        for (int t = 0; t < n; ++t)
+        {
+            const double angle = -2.0 * M_PI * double((long long)k * t % n) / n;
+            re += x[(std::size_t)t] * std::cos(angle);
+            im += x[(std::size_t)t] * std::sin(angle);
+        }
+        ccs[(std::size_t)(2 * k)] = re;
+        ccs[(std::size_t)(2 * k + 1)] = im;
+    }
+    return ccs;
+}
+} // namespace
+
+TEST(RealFFT, ImpulseAndConstantOfEightPoints)
+{
+    struct Case
+    {
+        std::vector<float> input;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
+        {{1, 1, 1, 1, 1, 1, 1, 1}, {8, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Alternating signs put everything into bin N / 2.
+        {{1, -1, 1, -1, 1, -1, 1, -1}, {0, 0, 0, 0, 0, 0, 0, 0, 8, 0}},
+    };
+    Transform fft(3);
+    for (const auto& c : cases)
+    {
+        std::vector<float> out(10, -7.0f);
+        IPP::FFT::Forward(c.input.data(), out.data(), fft.spec, fft.buffer);
+        for (std::size_t i = 0; i < 10; ++i)
+            EXPECT_NEAR(out[i], c.expected[i], 1e-6f) << "float " << i;
+    }
+}
+
+TEST(RealFFT, ForwardMatchesTheDefinitionAndZeroesTheOuterImaginaryParts)
+{
+    for (int order : {1, 2, 5, 9})
+    {
+        Transform fft(order);
+        const auto x = randomSignal(fft.n, 10u + (unsigned)order);
+        std::vector<float> out((std::size_t)fft.n + 2, 5.0f);
+        IPP::FFT::Forward(x.data(), out.data(), fft.spec, fft.buffer);
+        const auto expected = referenceSpectrum(x);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            EXPECT_NEAR(out[i], expected[i], 2e-5 * fft.n) << "order " << order << " float " << i;
+        EXPECT_EQ(out[1], 0.0f);
+        EXPECT_EQ(out[(std::size_t)fft.n + 1], 0.0f);
+    }
+}
+
+TEST(RealFFT, ForwardWritesExactlyNPlusTwoFloats)
+{
+    // The phase vocoder clears a 2N array, transforms into it and reads N complex values: the
+    // bins above N / 2 must still be zero.
+    Transform fft(12);
+    const auto x = randomSignal(fft.n, 3);
+    std::vector<float> spectrum(2 * (std::size_t)fft.n, 0.0f);
+    IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
+    for (std::size_t i = (std::size_t)fft.n + 2; i < spectrum.size(); ++i)
+        ASSERT_EQ(spectrum[i], 0.0f) << "float " << i;
+
+    std::vector<float> magnitude((std::size_t)fft.n), phase((std::size_t)fft.n);
+    IPP::RectToPolar(fft.n, spectrum.data(), magnitude.data(), phase.data());
+    for (int k = fft.n / 2 + 1; k < fft.n; ++k)
+        ASSERT_EQ(magnitude[(std::size_t)k], 0.0f) << "bin " << k;
+}
+
+TEST(RealFFT, InverseIgnoresTheImaginaryPartsOfBinZeroAndNyquist)
+{
+    Transform fft(6);
+    const auto x = randomSignal(fft.n, 4);
+    std::vector<float> spectrum((std::size_t)fft.n + 2);
+    IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
+
+    std::vector<float> plain((std::size_t)fft.n), disturbed((std::size_t)fft.n);
+    IPP::FFT::Inverse(spectrum.data(), plain.data(), fft.spec, fft.buffer);
+    spectrum[1] = 123.0f;
+    spectrum[(std::size_t)fft.n + 1] = -45.0f;
+    const auto before = spectrum;
+    IPP::FFT::Inverse(spectrum.data(), disturbed.data(), fft.spec, fft.buffer);
+
+    EXPECT_EQ(plain, disturbed);
+    EXPECT_EQ(spectrum, before) << "Inverse must not change its source";
+}
+
+TEST(RealFFT, InverseOfForwardReturnsTheSignalForEveryLength)
+{
+    for (int order = 3; order <= 13; ++order)
+    {
+        Transform fft(order);
+        const auto x = randomSignal(fft.n, 100u + (unsigned)order);
+        const auto original = x;
+        std::vector<float> spectrum((std::size_t)fft.n + 2), back((std::size_t)fft.n);
+        IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
+        EXPECT_EQ(x, original) << "Forward must not change its source, order " << order;
+        IPP::FFT::Inverse(spectrum.data(), back.data(), fft.spec, fft.buffer);
+
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            worst = std::max(worst, std::fabs(back[i] - x[i]));
+        EXPECT_LT(worst, 2e-6f) << "order " << order;
+    }
+}
+
+TEST(RealFFT, MisalignedArraysGiveTheSameResults)
+{
+    Transform fft(12);
+    const auto x = randomSignal(fft.n, 5);
+    const std::size_t n = (std::size_t)fft.n;
+
+    std::vector<float> alignedSpectrum(n + 2), alignedBack(n);
+    IPP::FFT::Forward(x.data(), alignedSpectrum.data(), fft.spec, fft.buffer);
+    IPP::FFT::Inverse(alignedSpectrum.data(), alignedBack.data(), fft.spec, fft.buffer);
+
+    for (std::size_t offset = 1; offset < 4; ++offset)
+    {
+        // Guard floats around each array catch a write outside its bounds.
+        std::vector<float> source(n + 8, 9.0f), spectrum(n + 10, 9.0f), back(n + 8, 9.0f);
+        std::copy(x.begin(), x.end(), source.begin() + (long)offset);
+        IPP::FFT::Forward(source.data() + offset, spectrum.data() + offset, fft.spec, fft.buffer);
+        IPP::FFT::Inverse(spectrum.data() + offset, back.data() + offset, fft.spec, fft.buffer);
+
+        EXPECT_TRUE(std::equal(x.begin(), x.end(), source.begin() + (long)offset));
+        EXPECT_TRUE(std::equal(alignedSpectrum.begin(), alignedSpectrum.end(), spectrum.begin() + (long)offset));
+        EXPECT_TRUE(std::equal(alignedBack.begin(), alignedBack.end(), back.begin() + (long)offset));
+        EXPECT_EQ(spectrum[offset - 1], 9.0f);
+        EXPECT_EQ(spectrum[offset + n + 2], 9.0f);
+        EXPECT_EQ(back[offset - 1], 9.0f);
+        EXPECT_EQ(back[offset + n], 9.0f);
+    }
+}
+
+TEST(RealFFT, SpecsAndWorkBuffersAreAlignedAndTransformsLeaveThemUsable)
+{
+    Transform fft(10);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fft.spec) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fft.buffer) % 64, 0u);
+
+    // Two specs of one length share nothing a transform writes: interleaved use stays exact.
+    Transform other(10);
+    const auto x = randomSignal(fft.n, 6);
+    std::vector<float> a((std::size_t)fft.n + 2), b((std::size_t)fft.n + 2);
+    IPP::FFT::Forward(x.data(), a.data(), fft.spec, fft.buffer);
+    IPP::FFT::Forward(x.data(), b.data(), other.spec, other.buffer);
+    EXPECT_EQ(a, b);
+}
+
+TEST(RealFFT, UnsupportedOrderLeavesNullPointersThatChangeNothing)
+{
+    for (int order : {-1, 0, 40})
+    {
+        FFTSpec_R_32f* spec = nullptr;
+        unsigned char* buffer = nullptr;
+        IPP::FFT::Init(&spec, order, &buffer);
+        EXPECT_EQ(spec, nullptr);
+        EXPECT_EQ(buffer, nullptr);
+
+        std::vector<float> src(8, 1.0f), dst(10, 3.0f);
+        IPP::FFT::Forward(src.data(), dst.data(), spec, buffer);
+        IPP::FFT::Inverse(src.data(), dst.data(), spec, buffer);
+        EXPECT_EQ(dst, std::vector<float>(10, 3.0f));
+        IPP::FFT::Destroy(spec, buffer);
+    }
+}
+
+TEST(RealFFT, StandInRefusesNullArraysAndUnfinishedSpecs)
+{
+    Transform fft(3);
+    std::vector<float> src(10, 1.0f), dst(10, 3.0f);
+    EXPECT_NE(ippsFFTFwd_RToCCS_32f(nullptr, dst.data(), fft.spec, fft.buffer), ippStsNoErr);
+    EXPECT_NE(ippsFFTFwd_RToCCS_32f(src.data(), nullptr, fft.spec, fft.buffer), ippStsNoErr);
+    EXPECT_NE(ippsFFTFwd_RToCCS_32f(src.data(), dst.data(), fft.spec, nullptr), ippStsNoErr);
+    EXPECT_NE(ippsFFTInv_CCSToR_32f(src.data(), dst.data(), nullptr, fft.buffer), ippStsNoErr);
+    EXPECT_EQ(dst, std::vector<float>(10, 3.0f));
+
+    // A spec whose set-up failed (bad flag) is handed back so it can be released, but refused.
+    int specSize = 0, setUpSize = 0, bufferSize = 0;
+    ASSERT_EQ(ippsFFTGetSize_R_32f(3, IPP_FFT_DIV_INV_BY_N, ippAlgHintFast, &specSize, &setUpSize, &bufferSize), ippStsNoErr);
+    Ipp8u* memory = ippsMalloc_8u(specSize);
+    IppsFFTSpec_R_32f* spec = nullptr;
+    EXPECT_NE(ippsFFTInit_R_32f(&spec, 3, 7, ippAlgHintFast, memory, nullptr), ippStsNoErr);
+    EXPECT_EQ(static_cast<void*>(spec), static_cast<void*>(memory));
+    EXPECT_NE(ippsFFTFwd_RToCCS_32f(src.data(), dst.data(), spec, fft.buffer), ippStsNoErr);
+    EXPECT_EQ(dst, std::vector<float>(10, 3.0f));
+    ippFree(spec);
+}
+
+TEST(RealFFT, SetUpFromSeveralThreadsAtOnce)
+{
+    // Hosts prepare several instances in parallel; the planner must be serialised.
+    std::vector<std::thread> threads;
+    std::vector<float> worst(8, 1.0f);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &worst] {
+            const int order = 4 + t % 4 + (t / 4) * 6; // 4..7 and 10..13
+            Transform fft(order);
+            const auto x = randomSignal(fft.n, 200u + (unsigned)t);
+            std::vector<float> spectrum((std::size_t)fft.n + 2), back((std::size_t)fft.n);
+            IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
+            IPP::FFT::Inverse(spectrum.data(), back.data(), fft.spec, fft.buffer);
+            float w = 0.0f;
+            for (std::size_t i = 0; i < x.size(); ++i)
+                w = std::max(w, std::fabs(back[i] - x[i]));
+            worst[(std::size_t)t] = w;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (float w : worst)
+        EXPECT_LT(w, 2e-6f);
+}
