@@ -1,12 +1,66 @@
 #include "PluginProcessor.h"
 
+#include "DelayLine.h"
+#include "IPPWrapper.h"
+#include "PVOCRotate.h"
 #include "PluginEditor.h"
 #include "StateBlock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
+// Gain on the main rotator's output: -3.49 dB.
+const float SCALE_ROTATOR_OUTPUT = 0.66911381f;
+// Output trim after the limiter: -0.01 dB.
+const float FUCK_THIS_ENTIRE_INDUSTRY = 0.99884939f;
+
+constexpr unsigned rotatorFrameSize = 4096;
+constexpr unsigned rotatorOverlap = 4;
+constexpr unsigned limiterRingSize = 128;
+constexpr unsigned dryDelayCapacity = 32768;
+
+// Host sample rates outside 1 Hz to 768 kHz are taken at the nearest edge (a rate that is not a
+// positive number as 44.1 kHz), so that every derived sample count stays a sensible integer.
+double ChainSampleRate(double sampleRate)
+{
+    if (!(sampleRate > 0.0))
+        return 44100.0;
+    return std::clamp(sampleRate, 1.0, 768000.0);
+}
+
+// A parameter's plain value as the audio thread reads it; a NaN (which a host can push through a
+// normalised value) reads as the fallback.
+float ReadParameter(const juce::AudioParameterFloat* parameter, float fallback)
+{
+    const float value = parameter->get();
+    return std::isnan(value) ? fallback : value;
+}
+
+struct ToothSetting
+{
+    float ratio;
+    float amount;
+};
+
+// Tooth -135..135 maps linearly to the ratio 0.25..1 below the centre and 1..4 above it. The dry
+// signal fades in only within |t| < 1, and it is all that is heard below |t| = 0.5.
+ToothSetting MapTooth(float t)
+{
+    const float quotient = (t + 135.0f) / 270.0f;
+    const float n = (quotient + quotient) - 1.0f;
+    const float ratio = n < 0.0f ? (n + 1.0f) * 0.75f + 0.25f : n * 3.0f + 1.0f;
+
+    float amount = 1.0f;
+    if (!(t >= 1.0f || t <= -1.0f))
+    {
+        const float magnitude = std::fabs(t);
+        const float excess = magnitude - 0.5f;
+        amount = magnitude < 0.5f ? 0.0f : excess + excess;
+    }
+    return { ratio, amount };
+}
 juce::AudioParameterFloat* makeParameter(const char* id, float minimum, float maximum, float defaultValue)
 {
     return new juce::AudioParameterFloat(juce::ParameterID{ id, 1 }, id,
@@ -35,7 +89,64 @@ SorrowmillAudioProcessor::~SorrowmillAudioProcessor() = default;
 
 const juce::String SorrowmillAudioProcessor::getName() const { return "Sorrowmill"; }
 
-void SorrowmillAudioProcessor::prepareToPlay(double, int) { setLatencySamples(0); }
+void SorrowmillAudioProcessor::prepareToPlay(double hostSampleRate, int samplesPerBlock)
+{
+    const double sampleRate = ChainSampleRate(hostSampleRate);
+
+    // Times in seconds become whole sample counts once, here; the float factors are widened first.
+    const auto rotatorRate = static_cast<unsigned>(static_cast<int64_t>(sampleRate));
+    const auto aetherCapacity = static_cast<int>(3.0 * sampleRate);
+    const auto glideTime = static_cast<int>(sampleRate * static_cast<double>(0.333f));
+    const auto shortTime = static_cast<int>(sampleRate * static_cast<double>(0.01f));
+    const auto toothTime = static_cast<int>(sampleRate * static_cast<double>(0.2f));
+
+    int latency = 0;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        mainRotators[c] = std::make_shared<PVOC::Rotate>(rotatorFrameSize, rotatorRate, rotatorOverlap);
+        upRotators[c] = std::make_shared<PVOC::Rotate>(rotatorFrameSize, rotatorRate, rotatorOverlap);
+        downRotators[c] = std::make_shared<PVOC::Rotate>(rotatorFrameSize, rotatorRate, rotatorOverlap);
+
+        aetherUpDelays[c] = std::make_shared<FractionalDelay>(aetherCapacity);
+        aetherUpDelays[c]->delaySmoother.coef = OnePoleCoefficient(glideTime);
+        aetherDownDelays[c] = std::make_shared<FractionalDelay>(aetherCapacity);
+        aetherDownDelays[c]->delaySmoother.coef = OnePoleCoefficient(glideTime);
+
+        aetherLevelSmoothers[c].coef = OnePoleCoefficient(shortTime);
+        aetherLevelSmoothers[c].SnapToTarget();
+        toothMixSmoothers[c].coef = OnePoleCoefficient(toothTime);
+        toothMixSmoothers[c].SnapToTarget();
+        bypassSmoothers[c].coef = OnePoleCoefficient(shortTime);
+        bypassSmoothers[c].SnapToTarget();
+
+        limiters[c] = std::make_shared<Limiter>(sampleRate, limiterRingSize);
+        limiters[c]->Reset();
+
+        // The rotator delays by a frame plus a hop; the limiter adds its look-ahead.
+        const auto& rotator = *mainRotators[c];
+        const int rotatorLatency = static_cast<int>(static_cast<float>(rotator.fftSize) + rotator.hopSizeFloat);
+        const int limiterLatency = static_cast<int>(limiters[c]->EffectiveLookahead());
+
+        toothDryDelays[c] = std::make_shared<BasicDelay>(dryDelayCapacity);
+        toothDryDelays[c]->delaySmoother.coef = 0.63212055f;
+        toothDryDelays[c]->SetDelayNow(rotatorLatency);
+
+        bypassDryDelays[c] = std::make_shared<BasicDelay>(dryDelayCapacity);
+        bypassDryDelays[c]->delaySmoother.coef = 0.63212055f;
+        bypassDryDelays[c]->SetDelayNow(limiterLatency + rotatorLatency);
+
+        if (c == 0)
+            latency = limiterLatency + rotatorLatency;
+    }
+
+    const auto scratchSize = static_cast<size_t>(std::max(samplesPerBlock, 1));
+    aetherUpScratch.resize(scratchSize, 0.0f);
+    aetherDownScratch.resize(scratchSize, 0.0f);
+    toothDryScratch.resize(scratchSize, 0.0f);
+    bypassDryScratch.resize(scratchSize, 0.0f);
+
+    setLatencySamples(latency);
+}
 
 void SorrowmillAudioProcessor::releaseResources() {}
 
@@ -49,11 +160,111 @@ void SorrowmillAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& bu
     processBlockInternal(buffer, midi, BypassState::Bypassed);
 }
 
-void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, BypassState)
+void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, BypassState state)
 {
+    juce::ScopedNoDenormals noDenormals;
+
     const int numSamples = buffer.getNumSamples();
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+
+    for (int channel = ins; channel < outs; ++channel)
         buffer.clear(channel, 0, numSamples);
+
+    if (ins < 1)
+        return;
+
+    // Nothing to run on before the first prepareToPlay: stay silent.
+    if (mainRotators[0] == nullptr)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // A block longer than the scratch buffers or than a rotator can take in one call runs as a
+    // series of shorter blocks; the stream is the same as if the host had sent them.
+    const int maxPiece = static_cast<int>(std::min<size_t>(toothDryScratch.size(), mainRotators[0]->MaxBlockSize()));
+    const int channels = std::min(ins, 2);
+    int start = 0;
+    do
+    {
+        const int piece = std::min(numSamples - start, maxPiece);
+        for (int c = 0; c < channels; ++c)
+            processChannel(static_cast<size_t>(c), buffer.getWritePointer(c, start), piece, state);
+        start += piece;
+    } while (start < numSamples);
+}
+
+// The road of one block through one channel.
+void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, BypassState state)
+{
+    bypassSmoothers[c].SetTarget(state == BypassState::Active ? 0.0f : 1.0f);
+
+    IPP::Copy(n, x, aetherUpScratch.data());
+    IPP::Copy(n, x, aetherDownScratch.data());
+    IPP::Copy(n, x, toothDryScratch.data());
+    IPP::Copy(n, x, bypassDryScratch.data());
+
+    if (n > 0)
+    {
+        toothDryDelays[c]->ProcessInPlace(n, toothDryScratch.data());
+        bypassDryDelays[c]->ProcessInPlace(n, bypassDryScratch.data());
+    }
+
+    // Tooth: the main rotator, scaled, crossfaded with the dry copy delayed by the rotator latency.
+    const auto tooth = MapTooth(ReadParameter(toothParam, 0.0f));
+    toothMixSmoothers[c].SetTarget(tooth.amount);
+
+    auto& mainRotator = *mainRotators[c];
+    mainRotator.ratio = tooth.ratio;
+    mainRotator.cage = ReadParameter(cageParam, 16.0f);
+    mainRotator.Process(static_cast<unsigned>(n), x);
+    IPP::MulConstantInPlace(n, x, SCALE_ROTATOR_OUTPUT);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float m = toothMixSmoothers[c].Next();
+        x[i] = (1.0f - m) * toothDryScratch[static_cast<size_t>(i)] + m * x[i];
+    }
+
+    // Aether: two copies delayed by d and 2d, turned above and below the Tooth ratio.
+    const float a = (ReadParameter(aetherParam, 455.0f) - 455.0f) / 7553.0f;
+    const double sampleRate = ChainSampleRate(getSampleRate());
+    const float d = (ReadParameter(aetherAspectParam, 1.0f) * a) * static_cast<float>(sampleRate * 0.24)
+                    + static_cast<float>(sampleRate * 0.01);
+    aetherUpDelays[c]->SetDelay(d);
+    aetherDownDelays[c]->SetDelay(d + d);
+
+    if (n > 0)
+    {
+        aetherUpDelays[c]->ProcessInPlace(n, aetherUpScratch.data());
+        aetherDownDelays[c]->ProcessInPlace(n, aetherDownScratch.data());
+    }
+
+    const float shift = (ReadParameter(aetherFocusParam, 1.0f) * a) * 0.25f;
+    auto& upRotator = *upRotators[c];
+    upRotator.ratio = tooth.ratio + shift;
+    upRotator.cage = ReadParameter(cageParam, 16.0f);
+    upRotator.Process(static_cast<unsigned>(n), aetherUpScratch.data());
+    auto& downRotator = *downRotators[c];
+    downRotator.ratio = tooth.ratio - shift;
+    downRotator.cage = ReadParameter(cageParam, 16.0f);
+    downRotator.Process(static_cast<unsigned>(n), aetherDownScratch.data());
+
+    aetherLevelSmoothers[c].SetTarget(std::atan(a * 10.0f) * 0.86956525f);
+
+    // Mix, limit, trim, and crossfade toward the dry copy delayed by the whole latency.
+    auto& limiter = *limiters[c];
+    for (int i = 0; i < n; ++i)
+    {
+        const auto s = static_cast<size_t>(i);
+        const float level = aetherLevelSmoothers[c].Next();
+        x[i] = (aetherUpScratch[s] + aetherDownScratch[s]) * level + x[i];
+        const float y = limiter.ProcessSample(x[i]);
+        x[i] = y * FUCK_THIS_ENTIRE_INDUSTRY;
+        const float b = bypassSmoothers[c].Next();
+        x[i] = b * bypassDryScratch[s] + (1.0f - b) * x[i];
+    }
 }
 
 double SorrowmillAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -85,6 +85,7 @@ public:
 
 private:
     void processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState state);
+    void processChannel(size_t channel, float* samples, int numSamples, BypassState state);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorrowmillAudioProcessor)
 };
