@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "PluginProcessor.h"
+
+// Sets a parameter by its plain value, as a host or the editor would.
+inline void SetPlain(juce::AudioParameterFloat* parameter, float value)
+{
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+// Runs one channel layout's worth of blocks through a processor and collects the output.
+struct Render
+{
+    SorrowmillAudioProcessor& processor;
+    int channels = 2;
+    bool bypassed = false;
+
+    // Processes `input` (the same signal on every channel) in blocks of the given sizes, cycling.
+    std::vector<float> operator()(const std::vector<float>& input, const std::vector<int>& blocks, int channel = 0)
+    {
+        std::vector<float> output(input.size());
+        juce::MidiBuffer midi;
+        size_t pos = 0;
+        for (size_t b = 0; pos < input.size(); ++b)
+        {
+            const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blocks[b % blocks.size()]), input.size() - pos));
+            juce::AudioBuffer<float> buffer(channels, n);
+            for (int c = 0; c < channels; ++c)
+                std::copy(input.begin() + static_cast<long>(pos), input.begin() + static_cast<long>(pos) + n, buffer.getWritePointer(c));
+            if (bypassed)
+                processor.processBlockBypassed(buffer, midi);
+            else
+                processor.processBlock(buffer, midi);
+            std::copy(buffer.getReadPointer(channel), buffer.getReadPointer(channel) + n, output.begin() + static_cast<long>(pos));
+            pos += static_cast<size_t>(n);
+        }
+        return output;
+    }
+};
