@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A processor that holds nothing but two parameters shaped like the plug-in's Tooth and Cage.
+class KnobTestProcessor : public juce::AudioProcessor
+{
+public:
+    KnobTestProcessor()
+    {
+        addParameter(tooth = new juce::AudioParameterFloat(juce::ParameterID { "Tooth", 1 }, "Tooth",
+                                                           juce::NormalisableRange<float>(-135.0f, 135.0f), 0.0f));
+        addParameter(cage = new juce::AudioParameterFloat(juce::ParameterID { "Cage", 1 }, "Cage",
+                                                          juce::NormalisableRange<float>(1.0f, 64.0f), 16.0f));
+    }
+
+    const juce::String getName() const override { return "KnobTest"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    juce::AudioParameterFloat* tooth = nullptr;
+    juce::AudioParameterFloat* cage = nullptr;
+};
+
+// What the host hears from one parameter: gesture begin and end, and normalised value changes.
+class HostLog : public juce::AudioProcessorParameter::Listener
+{
+public:
+    enum class Kind { begin, end, value };
+
+    struct Event
+    {
+        Kind kind;
+        float value;
+    };
+
+    void parameterValueChanged(int, float newValue) override { events.push_back({ Kind::value, newValue }); }
+    void parameterGestureChanged(int, bool starting) override
+    {
+        events.push_back({ starting ? Kind::begin : Kind::end, 0.0f });
+    }
+
+    int Count(Kind kind) const
+    {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    std::vector<Event> events;
+};
