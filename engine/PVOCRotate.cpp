@@ -14,6 +14,92 @@ constexpr double twoPi = 6.283185307179586;
 // restored, out-of-range ratio overflows a float.
 constexpr float ratioLimit = 1.0e30f;
 
+// The per-bin loops below are written without branches so that they vectorise; on processors with
+// AVX2 a second, wider build of each is chosen at load time. Both give the same bits.
+#define SORROWMILL_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+
+// Phase difference to frequency: the advance beyond what a partial centred on the bin would make,
+// wrapped into [-pi, pi) by whole multiples of pi rounded to an even count, is the deviation.
+// The count is kept in a double (exact far beyond any phase difference seen here); for a whole
+// number q, q - 2 trunc(q / 2) is 1, -1 or 0 with the sign of q, the step away from zero that an
+// odd count takes.
+SORROWMILL_VECTOR_CLONES
+void AnalyseBins(uint32_t count, const float* phase, float* lastPhase, float* analysisFrequency, double binWidth,
+                 double expected, double overlap)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const double kd = static_cast<double>(static_cast<int>(k));
+        double d = static_cast<double>(phase[k] - lastPhase[k]);
+        lastPhase[k] = phase[k];
+        d = d - expected * kd;
+
+        double q = std::trunc(d / pi);
+        q = q + (q - 2.0 * std::trunc(q * 0.5));
+        d = d - q * pi;
+
+        analysisFrequency[k] = static_cast<float>(((d * overlap) / twoPi) * binWidth + kd * binWidth);
+    }
+}
+
+// Each bin's synthesis phase advances by what its new frequency makes over one hop. The
+// accumulator is never reduced; its value is handed on as a float.
+SORROWMILL_VECTOR_CLONES
+void SynthesiseBins(uint32_t count, const float* synthesisMagnitude, const float* synthesisFrequency,
+                    double* phaseAccumulator, float* magnitude, float* phase, double binWidth, double expected,
+                    double overlap)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const double kd = static_cast<double>(static_cast<int>(k));
+        magnitude[k] = synthesisMagnitude[k];
+        phaseAccumulator[k] = phaseAccumulator[k]
+                              + (expected * kd
+                                 + ((((static_cast<double>(synthesisFrequency[k]) - binWidth * kd) / binWidth) * twoPi)
+                                    / overlap));
+        phase[k] = static_cast<float>(phaseAccumulator[k]);
+    }
+}
+
+// One band's wrap, bin by bin, as WrapPartial gives it, in a form that vectorises: both fmods are
+// taken in double (an fmodf of floats equals the fmod of the same values widened, both being
+// exact), as a - floor(a / c) * c with one correction step. The quotient in double never falls
+// below the true one and at most one above it; while it stays below 2^29, q * c is exact and so
+// is a - q * c (the two lie within a factor of two), so the result is fmod's to the bit. Returns
+// false when some quotient reached 2^29 and the band must be done with the library fmod.
+SORROWMILL_VECTOR_CLONES
+bool WrapBandBins(uint32_t begin, uint32_t end, double lo, double hi, double loHz, double hiHz, double width,
+                    double count, float ratio, const float* analysisFrequency, float* wrappedFrequency,
+                    double* wrappedPosition)
+{
+    constexpr double quotientLimit = 536870912.0;
+    int tooLarge = 0;
+    for (uint32_t k = begin; k < end; ++k)
+    {
+        const auto f = static_cast<double>(analysisFrequency[k] * ratio);
+        const bool above = f >= loHz;
+        const double a = above ? static_cast<double>(static_cast<float>(f - loHz))
+                               : static_cast<double>(static_cast<float>(loHz - f));
+        const double qa = std::floor(a / width);
+        double ra = a - qa * width;
+        ra = ra < 0.0 ? ra + width : ra;
+        ra = a < width ? a : ra;
+        wrappedFrequency[k] = above ? static_cast<float>(ra + loHz) : static_cast<float>(hiHz - ra);
+
+        const auto kk = static_cast<double>(static_cast<float>(k) * ratio);
+        const bool up = kk >= lo;
+        const double b = up ? static_cast<double>(static_cast<float>(kk - lo)) : lo - kk;
+        const double qb = std::floor(b / count);
+        double rb = b - qb * count;
+        rb = rb < 0.0 ? rb + count : rb;
+        rb = b < count ? b : rb;
+        wrappedPosition[k] = up ? rb + lo : hi - rb;
+
+        tooLarge |= static_cast<int>(qa >= quotientLimit) | static_cast<int>(qb >= quotientLimit);
+    }
+    return tooLarge == 0;
+}
+
 // The input FIFO holds 30 seconds; at absurdly low rates it still holds a frame plus the longest
 // block, so that it can never fill up.
 uint32_t FifoCapacity(uint32_t sampleRate, uint32_t fftSize) { return std::max(30u * sampleRate, 8u * fftSize); }
@@ -36,7 +122,9 @@ Rotate::Rotate(unsigned n, unsigned rate, unsigned frameOverlap)
       analysisFrequency(new float[n]()),
       synthesisFrequency(new float[n]),
       synthesisMagnitude(new float[n]),
-      phaseAccumulator(new double[n]())
+      phaseAccumulator(new double[n]()),
+      wrappedFrequency(new float[n]),
+      wrappedPosition(new double[n])
 {
     IPP::FFT::Init(&fftSpec, static_cast<int>(std::log2(static_cast<double>(n))), &fftWorkBuffer);
 
@@ -86,57 +174,65 @@ void Rotate::ProcessFrame()
     IPP::MulInPlace(n, window.get(), frame.get());
     IPP::Zero(2 * n, spectrum.get());
     IPP::FFT::Forward(frame.get(), spectrum.get(), fftSpec, fftWorkBuffer);
-    IPP::RectToPolar(n, spectrum.get(), magnitude.get(), phase.get());
+    // Only bins 0 to N/2 carry anything (the rest of the spectrum array is the zeros above the
+    // CCS layout), and nothing reads magnitudes or phases above N/2 before they are set to 0.
+    const int bins = n / 2 + 1;
+    IPP::RectToPolar(bins, spectrum.get(), magnitude.get(), phase.get());
 
     Analyse();
     WrapBands();
     Synthesise();
 
-    IPP::PolarToRect(n, magnitude.get(), phase.get(), spectrum.get());
+    IPP::PolarToRect(bins, magnitude.get(), phase.get(), spectrum.get());
     IPP::FFT::Inverse(spectrum.get(), frame.get(), fftSpec, fftWorkBuffer);
     IPP::MulInPlace(n, window.get(), frame.get());
     outputRing.OverlapAdd(frame.get(), fftSize, hopSize);
 }
 
-// Each bin's true frequency from the advance of its phase since the previous frame: the advance
-// beyond what a partial centred on the bin would make, wrapped into [-pi, pi), is the deviation.
 void Rotate::Analyse()
 {
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const double expected = (1.0 / static_cast<double>(overlap)) * twoPi;
-    const double overlapD = static_cast<double>(overlap);
-    const uint32_t half = fftSize / 2;
-
-    for (uint32_t k = 0; k < half; ++k)
-    {
-        const double kd = static_cast<double>(static_cast<int>(k));
-        double d = static_cast<double>(phase[k] - lastPhase[k]);
-        lastPhase[k] = phase[k];
-        d = d - expected * kd;
-
-        auto q = static_cast<int64_t>(d / pi);
-        if (q % 2 != 0)
-            q += q >= 0 ? 1 : -1;
-        d = d - static_cast<double>(q) * pi;
-
-        analysisFrequency[k] = static_cast<float>(((d * overlapD) / twoPi) * binWidth + kd * binWidth);
-    }
+    AnalyseBins(fftSize / 2, phase.get(), lastPhase.get(), analysisFrequency.get(), binWidth, expected,
+                static_cast<double>(overlap));
 }
 
 void Rotate::WrapBands()
 {
-    std::fill(synthesisFrequency.get(), synthesisFrequency.get() + fftSize, 0.0f);
-    std::fill(synthesisMagnitude.get(), synthesisMagnitude.get() + fftSize, 0.0f);
+    // Targets never lie above N/2 - 1 and synthesis reads up to N/2.
+    const uint32_t used = fftSize / 2 + 1;
+    std::fill(synthesisFrequency.get(), synthesisFrequency.get() + used, 0.0f);
+    std::fill(synthesisMagnitude.get(), synthesisMagnitude.get() + used, 0.0f);
 
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const float frameRatio = std::isnan(ratio) ? 1.0f : std::clamp(ratio, -ratioLimit, ratioLimit);
 
     const uint32_t lo0 = ForEachBand(cage, [&](double lo, double hi) {
-        for (auto k = static_cast<uint32_t>(lo); static_cast<double>(k) < hi; ++k)
+        const auto begin = static_cast<uint32_t>(lo);
+        const auto end = static_cast<uint32_t>(std::ceil(hi));
+        const double loHz = std::max(20.0, binWidth * lo);
+        const double hiHz = binWidth * hi;
+        const auto width = static_cast<double>(static_cast<float>(hiHz - loHz));
+        const auto count = static_cast<double>(static_cast<uint32_t>(hi - lo));
+
+        const bool exact = WrapBandBins(begin, end, lo, hi, loHz, hiHz, width, count, frameRatio, analysisFrequency.get(),
+                                        wrappedFrequency.get(), wrappedPosition.get());
+
+        // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
+        if (!exact)
+            for (uint32_t k = begin; k < end; ++k)
+            {
+                const auto target = WrapPartial(lo, hi, binWidth, analysisFrequency[k], k, frameRatio);
+                wrappedFrequency[k] = target.frequency;
+                wrappedPosition[k] = static_cast<double>(target.bin);
+            }
+
+        // In source order, so that the highest source's frequency is the one that stays.
+        for (uint32_t k = begin; k < end; ++k)
         {
-            const auto target = WrapPartial(lo, hi, binWidth, analysisFrequency[k], k, frameRatio);
-            synthesisFrequency[target.bin] = target.frequency;
-            synthesisMagnitude[target.bin] = magnitude[k] + synthesisMagnitude[target.bin];
+            const auto j = static_cast<uint32_t>(wrappedPosition[k]);
+            synthesisFrequency[j] = wrappedFrequency[k];
+            synthesisMagnitude[j] = magnitude[k] + synthesisMagnitude[j];
         }
     });
 
@@ -174,25 +270,14 @@ Rotate::Target Rotate::WrapPartial(double lo, double hi, double binWidth, float 
     return { static_cast<uint32_t>(x), fNew };
 }
 
-// Each bin's synthesis phase advances by what its new frequency makes over one hop. The Nyquist
-// bin and everything above it stay silent.
+// The Nyquist bin and everything above it stay silent.
 void Rotate::Synthesise()
 {
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const double expected = (1.0 / static_cast<double>(overlap)) * twoPi;
-    const double overlapD = static_cast<double>(overlap);
     const uint32_t half = fftSize / 2;
-
-    for (uint32_t k = 0; k <= half; ++k)
-    {
-        const double kd = static_cast<double>(static_cast<int>(k));
-        magnitude[k] = synthesisMagnitude[k];
-        phaseAccumulator[k] = phaseAccumulator[k]
-                              + (expected * kd
-                                 + ((((static_cast<double>(synthesisFrequency[k]) - binWidth * kd) / binWidth) * twoPi)
-                                    / overlapD));
-        phase[k] = static_cast<float>(phaseAccumulator[k]);
-    }
+    SynthesiseBins(half + 1, synthesisMagnitude.get(), synthesisFrequency.get(), phaseAccumulator.get(), magnitude.get(),
+                   phase.get(), binWidth, expected, static_cast<double>(overlap));
 
     for (uint32_t k = half; k < fftSize; ++k)
     {

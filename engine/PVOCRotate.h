@@ -75,6 +75,11 @@ public:
     float cage = 32.0f;
 
 private:
+    // Each source bin's wrapped frequency and target position within a frame, before they are
+    // gathered onto their target bins.
+    std::unique_ptr<float[]> wrappedFrequency;
+    std::unique_ptr<double[]> wrappedPosition;
+
     void ProcessPiece(unsigned numSamples, float* samples);
     void ProcessFrame();
     void Analyse();

@@ -244,7 +244,7 @@ TEST(Rotate, BinsBelowTwentyHertzKeepTheirFrequency)
         EXPECT_EQ(rotator.synthesisMagnitude[k], 1.0f);
         EXPECT_EQ(rotator.synthesisFrequency[k], static_cast<float>(k) * 10.0f + 1.0f);
     }
-    for (uint32_t k = 2; k < frameSize; ++k)
+    for (uint32_t k = 2; k <= frameSize / 2; ++k)
         ASSERT_EQ(rotator.synthesisMagnitude[k], 0.0f) << k;
 }
 
