@@ -98,19 +98,19 @@ OVERLAY_ALPHA = 217
 # Clear discs over the knobs: (centre, radius of the clear disc).
 OVERLAY_DISCS = [
     (TOOTH_CENTRE, 84.0),
-    (CAGE_CENTRE, 44.0),
-    (AETHER_CENTRE, 44.0),
+    (CAGE_CENTRE, 41.5),
+    (AETHER_CENTRE, 41.5),
     (FOCUS_CENTRE, 34.0),
     (ASPECT_CENTRE, 34.0),
 ]
-RIM_WIDTH = 2.0
+RIM_WIDTH = 1.5
 
 # Labels: (text, size, x, baseline, alignment), each right above the box where the editor writes
 # that knob's value; the small ones end short of their discs.
 OVERLAY_LABELS = [
     ("Cage", 14, 102.0, 195.0, "right"),
     ("Aether", 14, 519.0, 195.0, "left"),
-    ("Tooth", 14, 309.0, 200.0, "centre"),
+    ("Tooth", 14, 309.0, 197.0, "centre"),
     ("Ae. Focus", 11, 530.0, 41.5, "right"),
     ("Ae. Aspect", 11, 530.0, 114.5, "right"),
 ]
@@ -310,7 +310,7 @@ def caption(text, width):
     s = new_surface(width, CAPTION_HEIGHT)
     cr = context(s)
     set_font(cr, SANS, 20, bold=True, italic=True)
-    margin = CAPTION_OUTLINE / 2 + 0.5
+    margin = CAPTION_OUTLINE / 2 + 1.0
     size = 20.0
     for _ in range(40):
         cr.set_font_size(size)
