@@ -141,11 +141,6 @@ def rounded_rect(cr, x, y, w, h, r):
     cr.close_path()
 
 
-def text_ink(cr, text):
-    """Ink extents (x_bearing, y_bearing, width, height, x_advance) of text in the current font."""
-    return cr.text_extents(text)
-
-
 def rng(seed):
     """A seeded generator, so scattered details land in the same places on every run."""
     return np.random.default_rng(seed)

@@ -4,8 +4,6 @@ Frame i of 91 shows the knob at the clock angle -135 + 3i degrees: frame 0 point
 left, frame 45 straight up, frame 90 to the lower right, turning clockwise as the value rises.
 """
 
-import math
-
 import cairo
 import numpy as np
 

@@ -6,9 +6,8 @@ import math
 import cairo
 import numpy as np
 
-from common import (ALARM_RED, CAPTION_YELLOW, SANS, SANS_NARROW, circle, context, fill_evenodd,
-                    gear_outline, grey, new_surface, polar, polygon, ring, rounded_rect, set_font,
-                    surface_grey, surface_rgba)
+from common import (ALARM_RED, CAPTION_YELLOW, SANS, SANS_NARROW, circle, context, fill_evenodd, grey,
+                    new_surface, polar, polygon, ring, rounded_rect, set_font, surface_grey, surface_rgba)
 from panel import AETHER_CENTRE, ASPECT_CENTRE, CAGE_CENTRE, FOCUS_CENTRE, TOOTH_CENTRE
 
 # Bottom strip: 620 x 95 greyscale --------------------------------------------------------------------
@@ -70,7 +69,6 @@ def boring_area():
     set_font(cr, SANS_NARROW, 20, bold=True)
     name = "QUELLWRIGHT"
     name_base = fit_text_to_rows(cr, name, 57.0, 71.0)
-    ext = cr.text_extents(name)
     # Spread the letters a little, like a stamped plate.
     spacing = 2.2
     total = sum(cr.text_extents(ch).x_advance for ch in name) + spacing * (len(name) - 1)

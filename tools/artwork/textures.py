@@ -12,8 +12,6 @@ import math
 import re
 import xml.etree.ElementTree as ET
 
-import cairo
-
 from common import polar
 
 WHITE = "w"
@@ -253,12 +251,6 @@ TEXTURES = {
 }
 
 
-def write_all(directory):
-    for name, make in TEXTURES.items():
-        with open(f"{directory}/{name}", "w", encoding="utf-8", newline="\n") as f:
-            f.write(make().svg())
-
-
 # Reading the files back, for the previews -------------------------------------------------------
 
 class ParsedSvg:
@@ -330,22 +322,3 @@ class ParsedSvg:
                     cr.arc_negative(cx, cy, r, a0, a1 if a1 < a0 else a1 - 2 * math.pi)
                 here = end
                 i += 7
-
-
-def render_texture(cr, parsed, centre_x, centre_y, angle_radians, scale):
-    """Draws a drawing turned about its centre and scaled, its centre on (centre_x, centre_y)."""
-    cr.save()
-    cr.translate(centre_x, centre_y)
-    cr.rotate(angle_radians)
-    cr.scale(scale, scale)
-    cr.translate(-parsed.size / 2, -parsed.size / 2)
-    parsed.draw(cr)
-    cr.restore()
-
-
-def drawing_surface(parsed, pixels):
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, pixels, pixels)
-    cr = cairo.Context(surface)
-    cr.scale(pixels / parsed.size, pixels / parsed.size)
-    parsed.draw(cr)
-    return surface
