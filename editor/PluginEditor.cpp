@@ -1,14 +1,262 @@
 #include "PluginEditor.h"
 
+#include <algorithm>
+
+#include "BinaryData.h"
 #include "PluginProcessor.h"
 
-SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioProcessor& p)
-    : AudioProcessorEditor(p), processorRef(p)
+namespace
 {
-    setResizable(false, false);
-    setSize(620, 451);
+juce::Image LoadPng(const char* data, int size) { return juce::ImageCache::getFromMemory(data, size); }
+
+// Texture angle (radians) and scale for a knob position p in 0..1. The single-precision offsets
+// enter the sums widened to double, as the knobs have always drawn them.
+double CageRotation(double p) { return p * -1.8607390870624998; }
+double CageScale(double p) { return p * 0.6 + 0.4f; }
+double AetherRotation(double p) { return p * -1.61803398875; }
+double AetherScale(double p) { return p * 0.48 + 0.52f; }
+// Focus and Aspect turn from -135 to +135 degrees, upright in the middle.
+double OffsetKnobRotation(double p) { return p * 4.71238898038469 - 2.356194490192345; }
+double OffsetKnobScale(double) { return 1.0; }
+
+// The background filmstrip: 91 frames of 620 x 356; the big knob: 91 frames of 287 x 287, of
+// which rows 47..286 show, at x = 166 in the background frame.
+constexpr int NUM_FRAMES = 91;
+constexpr int BACKGROUND_FRAME_HEIGHT = 356;
+constexpr int BIG_KNOB_FRAME_SIZE = 287;
+constexpr int BIG_KNOB_HIDDEN_ROWS = 47;
+constexpr int BIG_KNOB_X = 166;
+} // namespace
+
+juce::String FormatNameFor(juce::AudioProcessor::WrapperType wrapperType)
+{
+    switch (wrapperType)
+    {
+        case juce::AudioProcessor::wrapperType_VST: return "VST";
+        case juce::AudioProcessor::wrapperType_VST3: return "VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit:
+        case juce::AudioProcessor::wrapperType_AudioUnitv3: return "AU";
+        case juce::AudioProcessor::wrapperType_AAX: return "AAX";
+        case juce::AudioProcessor::wrapperType_Undefined:
+        case juce::AudioProcessor::wrapperType_Standalone:
+        case juce::AudioProcessor::wrapperType_Unity:
+        case juce::AudioProcessor::wrapperType_LV2: break;
+    }
+    return {};
 }
 
-SorrowmillAudioProcessorEditor::~SorrowmillAudioProcessorEditor() = default;
+juce::String VersionTextFor(juce::AudioProcessor::WrapperType wrapperType)
+{
+    // Major, minor and patch of the version code 0x10001, then the build number: 1.01.169.
+    return "Sorrowmill " + FormatNameFor(wrapperType) + " v" + juce::String(1) + "." + juce::String(0)
+           + juce::String(1) + "." + juce::String(169);
+}
 
-void SorrowmillAudioProcessorEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colours::black); }
+SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioProcessor& p)
+    : AudioProcessorEditor(p),
+      processorRef(p),
+      teefComponent(juce::String()),
+      toothSlider(p.toothParam),
+      cageSlider(p.cageParam),
+      aetherSlider(p.aetherParam),
+      aetherFocusSlider(p.aetherFocusParam),
+      aetherAspectSlider(p.aetherAspectParam),
+      helpButton(juce::String())
+{
+    setResizable(false, false);
+
+    juce::LookAndFeel::setDefaultLookAndFeel(&customLookAndFeel);
+    setLookAndFeel(&customLookAndFeel);
+
+    smallFont = juce::Font("arial", 11.0f, juce::Font::plain);
+    helpTitleFont = juce::Font("arial", 14.0f, juce::Font::bold);
+    helpBodyFont = juce::Font("arial", 15.0f, juce::Font::plain);
+    helpValueFont = juce::Font("arial", 20.0f, juce::Font::bold);
+    helpSmallValueFont = juce::Font("arial", 12.0f, juce::Font::bold);
+
+    backgroundStrip =
+        LoadPng(BinaryData::back_filmstrip91frms620x356each_png, BinaryData::back_filmstrip91frms620x356each_pngSize);
+    boringArea = LoadPng(BinaryData::boring_area_png, BinaryData::boring_area_pngSize);
+    subtitleAspect = LoadPng(BinaryData::subtitle_aspect_png, BinaryData::subtitle_aspect_pngSize);
+    subtitleCage = LoadPng(BinaryData::subtitle_cage_png, BinaryData::subtitle_cage_pngSize);
+    subtitleFocus = LoadPng(BinaryData::subtitle_focus_png, BinaryData::subtitle_focus_pngSize);
+    teefComponent.setImage(LoadPng(BinaryData::teef_png, BinaryData::teef_pngSize));
+
+    CompositeToothKnobIntoBackground();
+
+    // Common set-up of a knob: style, the parameter's range with the knob's own step, no text box,
+    // the look-and-feel, and the parameter's current value (the step the knob's timer repeats).
+    const auto setUpKnob = [this](TextureSlider& knob, double interval) {
+        knob.setSliderStyle(juce::Slider::RotaryVerticalDrag);
+        knob.setRange((double)knob.parameter->range.start, (double)knob.parameter->range.end, interval);
+        knob.setTextBoxStyle(juce::Slider::NoTextBox, false, 90, 0);
+        knob.setLookAndFeel(&customLookAndFeel);
+        knob.timerCallback();
+    };
+    const auto setStrip = [](TextureSlider& knob, const juce::Image& strip) {
+        knob.knobStrip = strip;
+        knob.numFrames = NUM_FRAMES;
+        knob.frameWidth = strip.getWidth();
+        knob.frameHeight = strip.getHeight() / NUM_FRAMES;
+    };
+    const auto setTexture = [](TextureSlider& knob, const char* svg, int size, double (*rotation)(double),
+                               double (*scale)(double)) {
+        knob.useTexture = true;
+        knob.texture = juce::Drawable::createFromImageData(svg, (size_t)size);
+        knob.rotationFunction = rotation;
+        knob.scaleFunction = scale;
+    };
+
+    setStrip(toothSlider, backgroundStrip);
+    setUpKnob(toothSlider, 0.1);
+    toothSlider.setDoubleClickReturnValue(true, 0.0);
+
+    const auto smallKnobStrip = LoadPng(BinaryData::smallknob_filmstrip91frms81x81each_png,
+                                        BinaryData::smallknob_filmstrip91frms81x81each_pngSize);
+
+    setStrip(cageSlider, smallKnobStrip);
+    setUpKnob(cageSlider, 0.1);
+    setTexture(cageSlider, BinaryData::cage_back_svg, BinaryData::cage_back_svgSize, CageRotation, CageScale);
+    cageSlider.behindKnobImage = LoadPng(BinaryData::behindknobcage_png, BinaryData::behindknobcage_pngSize);
+    cageSlider.behindKnobOffset = {7, 32};
+    cageSlider.setDoubleClickReturnValue(true, 16.0);
+
+    setStrip(aetherSlider, smallKnobStrip);
+    setUpKnob(aetherSlider, 0.1);
+    setTexture(aetherSlider, BinaryData::aether_back_svg, BinaryData::aether_back_svgSize, AetherRotation,
+               AetherScale);
+    aetherSlider.behindKnobImage = LoadPng(BinaryData::behindknobaether_png, BinaryData::behindknobaether_pngSize);
+    aetherSlider.behindKnobOffset = {-6, 32};
+    aetherSlider.setDoubleClickReturnValue(true, 455.0);
+
+    setUpKnob(aetherFocusSlider, 0.01);
+    setTexture(aetherFocusSlider, BinaryData::offset_focus_knob_svg, BinaryData::offset_focus_knob_svgSize,
+               OffsetKnobRotation, OffsetKnobScale);
+    aetherFocusSlider.setDoubleClickReturnValue(true, 1.0);
+
+    setUpKnob(aetherAspectSlider, 0.01);
+    setTexture(aetherAspectSlider, BinaryData::offset_aspect_knob_svg, BinaryData::offset_aspect_knob_svgSize,
+               OffsetKnobRotation, OffsetKnobScale);
+    aetherAspectSlider.setDoubleClickReturnValue(true, 1.0);
+
+    // The teeth lie over the Tooth, Cage and Aether knobs and under Focus and Aspect.
+    addAndMakeVisible(toothSlider);
+    addAndMakeVisible(cageSlider);
+    addAndMakeVisible(aetherSlider);
+    addAndMakeVisible(teefComponent);
+    addAndMakeVisible(aetherFocusSlider);
+    addAndMakeVisible(aetherAspectSlider);
+
+    helpOverlay = LoadPng(BinaryData::help_overlay_png, BinaryData::help_overlay_pngSize);
+
+    const auto helpOff = LoadPng(BinaryData::help_btn_off_png, BinaryData::help_btn_off_pngSize);
+    const auto helpOn = LoadPng(BinaryData::help_btn_on_png, BinaryData::help_btn_on_pngSize);
+    helpButton.setImages(true, false, true,
+                         helpOff, 1.0f, juce::Colours::transparentWhite,
+                         helpOff, 1.0f, juce::Colours::transparentWhite,
+                         helpOn, 1.0f, juce::Colours::transparentWhite,
+                         0.0f);
+    helpButton.setClickingTogglesState(true);
+    helpButton.setToggleState(processorRef.helpOverlayEnabled, juce::dontSendNotification);
+    helpButton.setWantsKeyboardFocus(false);
+    helpButton.addListener(this);
+    helpButton.SetHitBox(584, 364, 28, 28);
+    addAndMakeVisible(helpButton);
+
+    setSize(620, 451);
+    startTimerHz(16);
+}
+
+void SorrowmillAudioProcessorEditor::CompositeToothKnobIntoBackground()
+{
+    // The decoded strip belongs to the process-wide image cache and is shared by every editor:
+    // draw into a copy of our own. Each frame of the big knob lands once, one to one, on its frame.
+    backgroundStrip = backgroundStrip.createCopy();
+
+    juce::Graphics g(backgroundStrip);
+    const auto bigKnobStrip = LoadPng(BinaryData::bigknob_filmstrip91frms287x287each_png,
+                                      BinaryData::bigknob_filmstrip91frms287x287each_pngSize);
+    constexpr int shownRows = BIG_KNOB_FRAME_SIZE - BIG_KNOB_HIDDEN_ROWS;
+
+    for (int i = 0; i < NUM_FRAMES; ++i)
+        g.drawImage(bigKnobStrip,
+                    BIG_KNOB_X, BACKGROUND_FRAME_HEIGHT * i, BIG_KNOB_FRAME_SIZE, shownRows,
+                    0, BIG_KNOB_HIDDEN_ROWS + BIG_KNOB_FRAME_SIZE * i, BIG_KNOB_FRAME_SIZE, shownRows,
+                    false);
+}
+
+SorrowmillAudioProcessorEditor::~SorrowmillAudioProcessorEditor()
+{
+    // Nothing may point at customLookAndFeel once it is gone; it dies before the knobs.
+    toothSlider.setLookAndFeel(nullptr);
+    cageSlider.setLookAndFeel(nullptr);
+    aetherSlider.setLookAndFeel(nullptr);
+    aetherFocusSlider.setLookAndFeel(nullptr);
+    aetherAspectSlider.setLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
+
+    // The process-wide default is ours only until a later editor installs its own.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &customLookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+void SorrowmillAudioProcessorEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+    g.drawImage(boringArea, 0, 356, 620, 95, 0, 0, 620, 95, false);
+
+    g.setFont(smallFont);
+    g.setColour(juce::Colour::fromRGBA(128, 128, 128, 255));
+    g.drawText(VersionTextFor(processorRef.wrapperType), 9, 437, 176, 12, juce::Justification::left, true);
+}
+
+void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics&) {}
+
+void SorrowmillAudioProcessorEditor::resized()
+{
+    toothSlider.setBounds(0, 0, 620, 356);
+    // The full big-knob frame; its top 47 rows lie above the window and were never composited.
+    toothSlider.knobBounds = {166, -47, 287, 287};
+
+    // The Cage and Aether components take their texture's size, centred on the 81 x 81 knob.
+    // The halves truncate toward zero, as integer division does.
+    const auto textureSize = [](const TextureSlider& knob) {
+        return knob.texture != nullptr ? juce::Point<int>(knob.texture->getWidth(), knob.texture->getHeight())
+                                       : juce::Point<int>();
+    };
+
+    const auto cage = textureSize(cageSlider);
+    cageSlider.setBounds(114 - (cage.x - 81) / 2, 136 - (cage.y - 81) / 2, cage.x, cage.y);
+    cageSlider.knobBounds = {114, 136, 81, 81};
+
+    // Aether's component is square on the larger side, so the texture has room to turn.
+    const auto aether = textureSize(aetherSlider);
+    const int side = std::max(aether.x, aether.y);
+    aetherSlider.setBounds(425 - (aether.x - 81) / 2, 136 - (aether.y - 81) / 2, side, side);
+    aetherSlider.knobBounds = {425, 136, 81, 81};
+
+    teefComponent.setBounds(287, 130, 46, 21);
+
+    aetherFocusSlider.setBounds(536, 20, 64, 64);
+    aetherFocusSlider.knobBounds = aetherFocusSlider.getBounds();
+
+    aetherAspectSlider.setBounds(536, 94, 64, 64);
+    aetherAspectSlider.knobBounds = aetherAspectSlider.getBounds();
+
+    helpButton.setBounds(584, 364, 28, 28);
+}
+
+void SorrowmillAudioProcessorEditor::timerCallback()
+{
+    toothSlider.repaint();
+    repaint();
+}
+
+void SorrowmillAudioProcessorEditor::buttonStateChanged(juce::Button*) {}
+
+void SorrowmillAudioProcessorEditor::buttonClicked(juce::Button* button)
+{
+    // The toggle has already flipped; the processor keeps it for the next editor.
+    if (button == &helpButton)
+        processorRef.helpOverlayEnabled = helpButton.getToggleState();
+}

@@ -2,18 +2,68 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "LookAndFeel_Grimbleworth.h"
+#include "TextureSlider.h"
+
 class SorrowmillAudioProcessor;
 
-class SorrowmillAudioProcessorEditor : public juce::AudioProcessorEditor
+// The format name shown in the version line: "VST", "VST3", "AU" (version 2 and 3), "AAX", or empty
+// for every other wrapper (standalone, LV2, undefined...).
+juce::String FormatNameFor(juce::AudioProcessor::WrapperType wrapperType);
+
+// The version line: "Sorrowmill " + format name + " v1.01.169".
+juce::String VersionTextFor(juce::AudioProcessor::WrapperType wrapperType);
+
+// The plug-in's window: a fixed 620 x 451 panel with the five knobs, the teeth, the help button,
+// the version line, and over the children the captions and the help overlay.
+class SorrowmillAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       private juce::Timer,
+                                       private juce::Button::Listener
 {
 public:
     explicit SorrowmillAudioProcessorEditor(SorrowmillAudioProcessor& p);
     ~SorrowmillAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+
+    SorrowmillAudioProcessor& processorRef;
+
+    juce::Image backgroundStrip;
+    juce::Image boringArea;
+    juce::Image helpOverlay;
+    juce::ImageComponent teefComponent;
+
+    TextureSlider toothSlider;
+    TextureSlider cageSlider;
+    TextureSlider aetherSlider;
+    TextureSlider aetherFocusSlider;
+    TextureSlider aetherAspectSlider;
+
+    // Declared after the knobs, so it dies before them: the destructor detaches it first.
+    LookAndFeel_Grimbleworth customLookAndFeel;
+
+    juce::Font smallFont;
+    juce::Font helpBodyFont;
+    juce::Font helpValueFont;
+    juce::Font helpTitleFont;
+    juce::Font helpSmallValueFont;
+
+    GrimbleImageButton helpButton;
+
+    juce::Image subtitleAspect;
+    juce::Image subtitleCage;
+    juce::Image subtitleFocus;
+    const juce::Image* currentSubtitle = nullptr;
+    int subtitleCountdown = 0;
 
 private:
-    SorrowmillAudioProcessor& processorRef;
+    void timerCallback() override;
+    void buttonStateChanged(juce::Button* button) override;
+    void buttonClicked(juce::Button* button) override;
+
+    void CompositeToothKnobIntoBackground();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorrowmillAudioProcessorEditor)
 };
