@@ -119,9 +119,9 @@ TEST(CircularBuffer, EmptyReadChangesNothing)
     ring.zeroOnRead = true;
     ring.readIndex = 3;
     ring.writeIndex = 1;
-    float dst = -5.0f;
-    ring.Read(&dst, 0, 0);
-    EXPECT_EQ(dst, -5.0f);
+    std::vector<float> dst(4, -5.0f);
+    ring.Read(dst.data(), 0, 0);
+    EXPECT_EQ(dst, std::vector<float>(4, -5.0f));
     EXPECT_EQ(ring.readIndex, 3u);
     EXPECT_EQ(ring.data, (std::vector<float>{1, 2, 3, 4}));
 }

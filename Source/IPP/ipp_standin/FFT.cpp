@@ -4,90 +4,22 @@
 // packing, and FFTW's transforms are unscaled in both directions, so the inverse is followed by a
 // multiplication by 1 / N (exact, N being a power of two).
 //
-// Plans are made once per transform length and kept for the life of the process, shared by every
-// spec of that length: FFTW's planner is not thread-safe, so it runs under a mutex during set-up
-// only, and later specs of the same length find their plans ready. The transforms
-// themselves use FFTW's new-array execution, which is thread-safe and allocates nothing. The plans
-// are made on 64-byte aligned arrays, so they run on the caller's arrays directly when those are
-// equally aligned, and otherwise through aligned scratch in the work buffer.
+// The plans come from the process-wide cache (FFTPlans.h), made during set-up. The transforms run
+// on the caller's arrays directly when FFTW may use them (SIMD alignment, no overlap), and
+// otherwise through aligned scratch in the work buffer; the inverse always transforms a copy of its
+// source, since FFTW's c2r overwrites its input.
 
+#include "FFTPlans.h"
 #include "ipps.h"
 
-#include <fftw3.h>
-
-#include <array>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 namespace
 {
 constexpr int minimumOrder = 1;
-constexpr int maximumOrder = 26; // keeps every byte count inside a signed 32-bit int
 constexpr std::uint32_t specTag = 0x52464654u; // marks a spec that ippsFFTInit_R_32f completed
 constexpr std::size_t alignment = 64;
-
-struct PlanPair
-{
-    fftwf_plan forward = nullptr;
-    fftwf_plan inverse = nullptr;
-};
-
-// FFTW_ESTIMATE: at 4096 points FFTW_MEASURE finds a pair about 15 % faster (some 1.5 us per
-// frame) but spends about half a second timing candidates, which would stall the first
-// prepareToPlay; the heuristic plan is made in well under a millisecond.
-constexpr unsigned planningFlags = FFTW_ESTIMATE;
-
-class PlanCache
-{
-public:
-    ~PlanCache()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto& pair : plans)
-        {
-            if (pair.forward != nullptr)
-                fftwf_destroy_plan(pair.forward);
-            if (pair.inverse != nullptr)
-                fftwf_destroy_plan(pair.inverse);
-        }
-    }
-
-    // The plans for 2^order points, made on first request. Null plans if FFTW refused.
-    PlanPair get(int order)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        PlanPair& pair = plans[static_cast<std::size_t>(order)];
-        if (pair.forward != nullptr && pair.inverse != nullptr)
-            return pair;
-
-        const int n = 1 << order;
-        // The planner may overwrite its arrays, so it gets aligned arrays of its own; the plans
-        // then serve any arrays of the same (SIMD) alignment.
-        float* real = fftwf_alloc_real(static_cast<std::size_t>(n));
-        fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-        if (real != nullptr && spectrum != nullptr)
-        {
-            if (pair.forward == nullptr)
-                pair.forward = fftwf_plan_dft_r2c_1d(n, real, spectrum, planningFlags);
-            if (pair.inverse == nullptr)
-                pair.inverse = fftwf_plan_dft_c2r_1d(n, spectrum, real, planningFlags);
-        }
-        fftwf_free(real);
-        fftwf_free(spectrum);
-        return pair;
-    }
-
-private:
-    std::mutex mutex;
-    std::array<PlanPair, maximumOrder + 1> plans{};
-};
-
-PlanCache& planCache()
-{
-    static PlanCache cache;
-    return cache;
-}
 
 std::size_t alignUp(std::size_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
 
@@ -96,15 +28,12 @@ std::size_t spectrumOffset(int n) { return alignUp(static_cast<std::size_t>(n) *
 
 std::size_t workBufferSize(int n) { return spectrumOffset(n) + alignUp((static_cast<std::size_t>(n) + 2) * sizeof(float)); }
 
-// FFTW runs a plan on new arrays only if they share the planning arrays' SIMD alignment.
-bool alignedForPlans(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) == 0; }
+bool alignedTo64(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & (alignment - 1)) == 0; }
 
 bool overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCount)
 {
     return a < b + bCount && b < a + aCount;
 }
-
-bool alignedTo64(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & (alignment - 1)) == 0; }
 } // namespace
 
 // The spec memory: the shared plans for one length and the length itself.
@@ -125,7 +54,7 @@ IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* 
     (void)hint;
     if (pSpecSize == nullptr || pSpecBufferSize == nullptr || pBufferSize == nullptr)
         return ippStsNullPtrErr;
-    if (order < minimumOrder || order > maximumOrder)
+    if (order < minimumOrder || order > ippStandIn::maximumFFTOrder)
         return ippStsFFTOrderErr;
     if (flag != IPP_FFT_DIV_INV_BY_N)
         return ippStsFFTFlagErr;
@@ -157,12 +86,12 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
     // spec without its tag is refused by the transforms.
     *ppFFTSpec = spec;
 
-    if (order < minimumOrder || order > maximumOrder)
+    if (order < minimumOrder || order > ippStandIn::maximumFFTOrder)
         return ippStsFFTOrderErr;
     if (flag != IPP_FFT_DIV_INV_BY_N)
         return ippStsFFTFlagErr;
 
-    const PlanPair plans = planCache().get(order);
+    const ippStandIn::RealPlans plans = ippStandIn::makeRealPlans(order);
     if (plans.forward == nullptr || plans.inverse == nullptr)
         return ippStsMemAllocErr;
 
@@ -183,7 +112,7 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 
     const int n = pFFTSpec->length;
     const auto count = static_cast<std::size_t>(n);
-    if (alignedForPlans(pSrc) && alignedForPlans(pDst) && !overlap(pSrc, count, pDst, count + 2))
+    if (ippStandIn::alignedForPlans(pSrc) && ippStandIn::alignedForPlans(pDst) && !overlap(pSrc, count, pDst, count + 2))
     {
         // r2c out of place leaves its input intact.
         fftwf_execute_dft_r2c(pFFTSpec->forward, const_cast<float*>(pSrc), reinterpret_cast<fftwf_complex*>(pDst));
@@ -219,7 +148,7 @@ IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
     spectrum[1] = 0.0f;
     spectrum[n + 1] = 0.0f;
 
-    float* out = alignedForPlans(pDst) ? pDst : real;
+    float* out = ippStandIn::alignedForPlans(pDst) ? pDst : real;
     fftwf_execute_dft_c2r(pFFTSpec->inverse, reinterpret_cast<fftwf_complex*>(spectrum), out);
 
     const float scale = 1.0f / static_cast<float>(n);

@@ -21,15 +21,28 @@ typedef struct
     Ipp32f im;
 } Ipp32fc;
 
-// The set-up of one real FFT; its layout is private to the stand-in.
+// Set-ups and states whose layouts are private to the stand-in: one real FFT, one polyphase
+// resampler, one IIR filter (double coefficients, float samples), one single-rate FIR filter.
 struct IppsFFTSpec_R_32f;
+struct IppsResamplingPolyphase_32f;
+struct IppsIIRState64f_32f;
+struct IppsFIRSpec_32f;
 
+// Speed or accuracy preference (the FFT, the polyphase resampler).
 typedef enum
 {
-    ippAlgAuto = 0,
+    ippAlgHintNone = 0,
     ippAlgHintFast = 1,
     ippAlgHintAccurate = 2
 } IppHintAlgorithm;
+
+// Direct or FFT-based computation (the FIR filter, the convolution); Auto leaves it to the layer.
+typedef enum
+{
+    ippAlgAuto = 0,
+    ippAlgDirect = 1,
+    ippAlgFFT = 2
+} IppAlgType;
 
 typedef enum
 {
@@ -37,9 +50,9 @@ typedef enum
     ipp64f = 19
 } IppDataType;
 
+// The IIR low-pass design offers Chebyshev type I.
 typedef enum
 {
-    ippButterworth = 0,
     ippChebyshev1 = 1
 } IppsIIRFilterType;
 
@@ -96,5 +109,44 @@ IppStatus ippsSub_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, in
 // Interleaved complex values to magnitude and phase (-pi to pi) and back.
 IppStatus ippsCartToPolar_32fc(const Ipp32fc* pSrc, Ipp32f* pDstMagn, Ipp32f* pDstPhase, int len);
 IppStatus ippsPolarToCart_32fc(const Ipp32f* pSrcMagn, const Ipp32f* pSrcPhase, Ipp32fc* pDst, int len);
+
+// Polyphase resampling with a Kaiser-windowed sinc. `window` is the filter's length in input
+// samples (widened by 1 / factor when the rate goes down), `nStep` the number of table points per
+// input sample, `rollf` the cut-off as a fraction of the lower Nyquist frequency, `alpha` the
+// Kaiser parameter. GetSize reports bytes.
+IppStatus ippsResamplePolyphaseGetSize_32f(Ipp32f window, int nStep, int* pSize, IppHintAlgorithm hint);
+IppStatus ippsResamplePolyphaseInit_32f(Ipp32f window, int nStep, Ipp32f rollf, Ipp32f alpha,
+                                        IppsResamplingPolyphase_32f* pSpec, IppHintAlgorithm hint);
+// Output samples at input positions *pTime, *pTime + 1 / factor, ... below *pTime + len (input
+// index i sits at position i), each scaled by norm; *pTime moves to the next position and *pOutlen
+// receives the count. Reads input within the filter's half-length of each position.
+IppStatus ippsResamplePolyphase_32f(const Ipp32f* pSrc, int len, Ipp32f* pDst, Ipp64f factor, Ipp32f norm,
+                                    Ipp64f* pTime, int* pOutlen, const IppsResamplingPolyphase_32f* pSpec);
+
+// Chebyshev type I low-pass design (orders 1 to 12) into 2 * order + 2 taps: b0..b_order, then a0..a_order.
+// rFreq is the cut-off divided by the sample rate (0 < rFreq < 0.5): the edge of the pass band,
+// where the response has fallen by `ripple` dB.
+IppStatus ippsIIRGenGetBufferSize(int order, int* pBufferSize);
+IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps,
+                                IppsIIRFilterType filterType, Ipp8u* pBuffer);
+// IIR run with double taps and delay line on float samples. A null delay line starts from zeros.
+IppStatus ippsIIRGetStateSize64f_32f(int order, int* pBufferSize);
+IppStatus ippsIIRInit64f_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int order,
+                             const Ipp64f* pDlyLine, Ipp8u* pBuf);
+IppStatus ippsIIR64f_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState);
+
+// Single-rate FIR filter. The delay lines hold tapsLen - 1 past input samples, most recent first;
+// a null pDlySrc starts from zeros, a null pDlyDst is not written.
+IppStatus ippsFIRSRGetSize(int tapsLen, IppDataType tapsType, int* pSpecSize, int* pBufSize);
+IppStatus ippsFIRSRInit_32f(const Ipp32f* pTaps, int tapsLen, IppAlgType algType, IppsFIRSpec_32f* pSpec);
+IppStatus ippsFIRSR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRSpec_32f* pSpec,
+                        const Ipp32f* pDlySrc, Ipp32f* pDlyDst, Ipp8u* pBuf);
+
+// Full linear convolution: src1Len + src2Len - 1 samples into pDst. The buffer size for the largest
+// lengths serves every call with lengths up to those.
+IppStatus ippsConvolveGetBufferSize(int src1Len, int src2Len, IppDataType dataType, IppAlgType algType,
+                                    int* pBufferSize);
+IppStatus ippsConvolve_32f(const Ipp32f* pSrc1, int src1Len, const Ipp32f* pSrc2, int src2Len, Ipp32f* pDst,
+                           IppAlgType algType, Ipp8u* pBuffer);
 
 } // extern "C"
