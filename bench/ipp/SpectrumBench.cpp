@@ -4,6 +4,7 @@
 // points with the usual split step for real input, the fair scalar counterpart of a real FFT.
 
 #include "IPPWrapper.h"
+#include "PolarKernels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -192,6 +193,18 @@ void RectToPolar_Wrapper(benchmark::State& state)
     }
 }
 
+// The four-wide kernel that processors without AVX2 run.
+void RectToPolar_Sse2Kernel(benchmark::State& state)
+{
+    const auto spectrum = randomValues(2 * (std::size_t)n, 2);
+    std::vector<float> magnitude(n), phase(n);
+    for (auto _ : state)
+    {
+        ippStandIn::cartToPolarSse2(spectrum.data(), magnitude.data(), phase.data(), n);
+        benchmark::DoNotOptimize(phase.data());
+    }
+}
+
 void RectToPolar_ScalarLibm(benchmark::State& state)
 {
     const auto spectrum = randomValues(2 * (std::size_t)n, 2);
@@ -222,6 +235,20 @@ void PolarToRect_Wrapper(benchmark::State& state)
     }
 }
 
+void PolarToRect_Sse2Kernel(benchmark::State& state)
+{
+    const auto magnitude = randomValues(n, 3);
+    auto phase = randomValues(n, 4);
+    for (auto& p : phase)
+        p *= 3.14159f;
+    std::vector<float> spectrum(2 * (std::size_t)n);
+    for (auto _ : state)
+    {
+        ippStandIn::polarToCartSse2(magnitude.data(), phase.data(), spectrum.data(), n);
+        benchmark::DoNotOptimize(spectrum.data());
+    }
+}
+
 void PolarToRect_ScalarLibm(benchmark::State& state)
 {
     const auto magnitude = randomValues(n, 3);
@@ -244,8 +271,10 @@ void PolarToRect_ScalarLibm(benchmark::State& state)
 BENCHMARK(FFTPair_Wrapper);
 BENCHMARK(FFTPair_ScalarRadix2);
 BENCHMARK(RectToPolar_Wrapper);
+BENCHMARK(RectToPolar_Sse2Kernel);
 BENCHMARK(RectToPolar_ScalarLibm);
 BENCHMARK(PolarToRect_Wrapper);
+BENCHMARK(PolarToRect_Sse2Kernel);
 BENCHMARK(PolarToRect_ScalarLibm);
 
 BENCHMARK_MAIN();
