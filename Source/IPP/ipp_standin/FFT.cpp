@@ -23,12 +23,20 @@ constexpr std::size_t alignment = 64;
 
 std::size_t alignUp(std::size_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
 
-// Work buffer: N floats of samples, then (at the next 64-byte boundary) N + 2 floats of spectrum.
+// Work buffer, from its first 64-byte boundary on: N floats of samples, then (at the next
+// boundary) N + 2 floats of spectrum.
 std::size_t spectrumOffset(int n) { return alignUp(static_cast<std::size_t>(n) * sizeof(float)); }
 
-std::size_t workBufferSize(int n) { return spectrumOffset(n) + alignUp((static_cast<std::size_t>(n) + 2) * sizeof(float)); }
+std::size_t workBufferSize(int n)
+{
+    return alignment + spectrumOffset(n) + alignUp((static_cast<std::size_t>(n) + 2) * sizeof(float));
+}
 
-bool alignedTo64(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & (alignment - 1)) == 0; }
+Ipp8u* alignedStart(Ipp8u* p)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<Ipp8u*>((address + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1));
+}
 
 bool overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCount)
 {
@@ -59,7 +67,8 @@ IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* 
     if (flag != IPP_FFT_DIV_INV_BY_N)
         return ippStsFFTFlagErr;
 
-    *pSpecSize = static_cast<int>(alignUp(sizeof(IppsFFTSpec_R_32f)));
+    // Room to round the start up to 64 bytes whatever the block's alignment.
+    *pSpecSize = static_cast<int>(alignment + alignUp(sizeof(IppsFFTSpec_R_32f)));
     *pSpecBufferSize = 0;
     *pBufferSize = static_cast<int>(workBufferSize(1 << order));
     return ippStsNoErr;
@@ -75,8 +84,7 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
 
     // The spec starts at pSpec rounded up to 64 bytes; callers using the 64-byte allocator get
     // pSpec itself back and release it through the spec pointer.
-    const auto address = reinterpret_cast<std::uintptr_t>(pSpec);
-    auto* spec = reinterpret_cast<IppsFFTSpec_R_32f*>((address + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1));
+    auto* spec = reinterpret_cast<IppsFFTSpec_R_32f*>(alignedStart(pSpec));
     spec->tag = 0;
     spec->order = 0;
     spec->length = 0;
@@ -107,7 +115,7 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 {
     if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
         return ippStsNullPtrErr;
-    if (pFFTSpec->tag != specTag || !alignedTo64(pBuffer))
+    if (pFFTSpec->tag != specTag)
         return ippStsContextMatchErr;
 
     const int n = pFFTSpec->length;
@@ -119,8 +127,8 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
     }
     else
     {
-        auto* real = reinterpret_cast<float*>(pBuffer);
-        auto* spectrum = reinterpret_cast<float*>(pBuffer + spectrumOffset(n));
+        auto* real = reinterpret_cast<float*>(alignedStart(pBuffer));
+        auto* spectrum = reinterpret_cast<float*>(alignedStart(pBuffer) + spectrumOffset(n));
         std::memcpy(real, pSrc, static_cast<std::size_t>(n) * sizeof(float));
         fftwf_execute_dft_r2c(pFFTSpec->forward, real, reinterpret_cast<fftwf_complex*>(spectrum));
         std::memcpy(pDst, spectrum, (static_cast<std::size_t>(n) + 2) * sizeof(float));
@@ -135,12 +143,12 @@ IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 {
     if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
         return ippStsNullPtrErr;
-    if (pFFTSpec->tag != specTag || !alignedTo64(pBuffer))
+    if (pFFTSpec->tag != specTag)
         return ippStsContextMatchErr;
 
     const int n = pFFTSpec->length;
-    auto* real = reinterpret_cast<float*>(pBuffer);
-    auto* spectrum = reinterpret_cast<float*>(pBuffer + spectrumOffset(n));
+    auto* real = reinterpret_cast<float*>(alignedStart(pBuffer));
+    auto* spectrum = reinterpret_cast<float*>(alignedStart(pBuffer) + spectrumOffset(n));
 
     // c2r overwrites its input, so it runs on a copy; the imaginary parts of bins 0 and N / 2 do
     // not belong to a real signal's spectrum and are taken as zero.

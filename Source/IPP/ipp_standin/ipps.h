@@ -44,10 +44,10 @@ typedef enum
     ippAlgFFT = 2
 } IppAlgType;
 
+// Data type of taps and samples.
 typedef enum
 {
-    ipp32f = 13,
-    ipp64f = 19
+    ipp32f = 13
 } IppDataType;
 
 // The IIR low-pass design offers Chebyshev type I.
@@ -65,13 +65,13 @@ enum
 enum
 {
     ippStsNoErr = 0,
-    ippStsSizeErr = -6,        // a count or length of zero or less, or out of range
-    ippStsNullPtrErr = -8,     // a pointer argument is null
-    ippStsMemAllocErr = -9,    // the set-up could not obtain memory
-    ippStsFFTOrderErr = -15,   // transform order out of the supported range
-    ippStsFFTFlagErr = -16,    // unknown scaling flag
-    ippStsBadArgErr = -5,      // an argument outside its documented values
-    ippStsContextMatchErr = -13 // a spec or state that was not set up by its Init call
+    ippStsBadArgErr = -5,       // an argument outside its documented values
+    ippStsSizeErr = -6,         // a count or length of zero or less, or out of range
+    ippStsNullPtrErr = -8,      // a pointer argument is null
+    ippStsMemAllocErr = -9,     // the set-up could not obtain memory
+    ippStsContextMatchErr = -13, // a spec or state that its Init call did not complete
+    ippStsFFTOrderErr = -15,    // transform order out of the supported range
+    ippStsFFTFlagErr = -16      // unknown scaling flag
 };
 
 extern "C" {
