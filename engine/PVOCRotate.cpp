@@ -9,6 +9,7 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 constexpr double twoPi = 6.283185307179586;
+constexpr double phaseWrapThreshold = 32768.0;
 
 // Frequencies and bin positions are multiplied by at most this much, so that no product of a
 // restored, out-of-range ratio overflows a float.
@@ -42,8 +43,11 @@ void AnalyseBins(uint32_t count, const float* phase, float* lastPhase, float* an
     }
 }
 
-// Each bin's synthesis phase advances by what its new frequency makes over one hop. The
-// accumulator is never reduced; its value is handed on as a float.
+// Each bin's synthesis phase advances by what its new frequency makes over one hop, and is handed
+// on as a float. A float holds a phase of thousands of radians only to a few thousandths of a
+// radian, so once an accumulator passes 2^15 it is brought back by whole turns: left to grow, the
+// phases of a long session would dissolve into rounding noise within minutes, and a steady tone
+// would lose level and turn rough.
 SORROWMILL_VECTOR_CLONES
 void SynthesiseBins(uint32_t count, const float* synthesisMagnitude, const float* synthesisFrequency,
                     double* phaseAccumulator, float* magnitude, float* phase, double binWidth, double expected,
@@ -53,11 +57,14 @@ void SynthesiseBins(uint32_t count, const float* synthesisMagnitude, const float
     {
         const double kd = static_cast<double>(static_cast<int>(k));
         magnitude[k] = synthesisMagnitude[k];
-        phaseAccumulator[k] = phaseAccumulator[k]
-                              + (expected * kd
-                                 + ((((static_cast<double>(synthesisFrequency[k]) - binWidth * kd) / binWidth) * twoPi)
-                                    / overlap));
-        phase[k] = static_cast<float>(phaseAccumulator[k]);
+        double accumulated = phaseAccumulator[k]
+                             + (expected * kd
+                                + ((((static_cast<double>(synthesisFrequency[k]) - binWidth * kd) / binWidth) * twoPi)
+                                   / overlap));
+        const double turns = std::fabs(accumulated) >= phaseWrapThreshold ? std::nearbyint(accumulated / twoPi) : 0.0;
+        accumulated = accumulated - turns * twoPi;
+        phaseAccumulator[k] = accumulated;
+        phase[k] = static_cast<float>(accumulated);
     }
 }
 

@@ -320,3 +320,40 @@ TEST(Rotate, HugeRatiosKeepTargetsInsideTheBand)
             EXPECT_TRUE(std::isfinite(target.frequency));
         }
 }
+
+TEST(Rotate, SteadyToneKeepsItsLevelOverALongSession)
+{
+    // Eight minutes of a 15 kHz tone: the synthesis phases of its bins pass millions of radians.
+    const double rate = 48000, frequency = 15000;
+    PVOC::Rotate rotator(frameSize, 48000, overlap);
+    rotator.ratio = 1.0f;
+    rotator.cage = 16.0f;
+    std::vector<float> block(1024);
+    double phase = 0;
+    auto levelOfNextSeconds = [&](double seconds, bool measure) {
+        double sum = 0;
+        size_t count = 0;
+        for (size_t done = 0; done < static_cast<size_t>(seconds * rate); done += block.size())
+        {
+            for (auto& x : block)
+            {
+                x = 0.5f * static_cast<float>(std::sin(phase));
+                phase = std::fmod(phase + 2.0 * M_PI * frequency / rate, 2.0 * M_PI);
+            }
+            rotator.Process(static_cast<unsigned>(block.size()), block.data());
+            if (measure)
+                for (float y : block)
+                {
+                    sum += static_cast<double>(y) * y;
+                    ++count;
+                }
+        }
+        return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+    };
+    levelOfNextSeconds(1, false);
+    const double early = levelOfNextSeconds(2, true);
+    levelOfNextSeconds(8 * 60, false);
+    const double late = levelOfNextSeconds(2, true);
+    EXPECT_GT(early, 0.3);
+    EXPECT_NEAR(late, early, early * 0.001);
+}
