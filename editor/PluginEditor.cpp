@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "BinaryData.h"
 #include "PluginProcessor.h"
@@ -26,6 +27,9 @@ constexpr int BACKGROUND_FRAME_HEIGHT = 356;
 constexpr int BIG_KNOB_FRAME_SIZE = 287;
 constexpr int BIG_KNOB_HIDDEN_ROWS = 47;
 constexpr int BIG_KNOB_X = 166;
+
+// Paint passes a caption stays after its knob is let go.
+constexpr int CAPTION_PASSES = 30;
 } // namespace
 
 juce::String FormatNameFor(juce::AudioProcessor::WrapperType wrapperType)
@@ -51,6 +55,124 @@ juce::String VersionTextFor(juce::AudioProcessor::WrapperType wrapperType)
     return "Sorrowmill " + FormatNameFor(wrapperType) + " v" + juce::String(1) + "." + juce::String(0)
            + juce::String(1) + "." + juce::String(169);
 }
+
+namespace
+{
+juce::String Blanks(int count) { return juce::String::repeatedString(" ", count); }
+
+juce::String Lines(const juce::String& first, const juce::String& second, const juce::String& third)
+{
+    return first + "\n" + second + "\n" + third;
+}
+
+// Fixed-point with the given decimals, rounded to nearest, with the sign the number gives
+// (so -0.3 with no decimals reads "-0").
+juce::String Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+    return text;
+}
+
+const juce::String DEGREE_SIGN = juce::String::charToString((juce::juce_wchar)0x00B0);
+} // namespace
+
+juce::Rectangle<int> HelpHoverArea(HelpTopic topic)
+{
+    switch (topic)
+    {
+        case HelpTopic::cage: return {55, 89, 161, 153};
+        case HelpTopic::tooth: return {216, 0, 189, 242};
+        case HelpTopic::focus: return {513, 0, 107, 89};
+        case HelpTopic::aspect: return {513, 89, 107, 79};
+        case HelpTopic::aether: return {405, 89, 167, 153};
+        case HelpTopic::introduction: break;
+    }
+    return {};
+}
+
+juce::String HelpTitle(HelpTopic topic)
+{
+    switch (topic)
+    {
+        case HelpTopic::cage: return "Cage";
+        case HelpTopic::tooth: return "Tooth";
+        case HelpTopic::focus: return "Aether: Focus";
+        case HelpTopic::aspect: return "Aether: Aspect";
+        case HelpTopic::aether: return "Aether";
+        case HelpTopic::introduction: break;
+    }
+    return "\"LEARNING IS FUN?\" by Quellwright";
+}
+
+// Each body leaves a run of blanks where its red phrase is drawn over the white text.
+juce::String HelpBody(HelpTopic topic)
+{
+    switch (topic)
+    {
+        case HelpTopic::cage:
+            return Lines("Suzy is a 4 year old girl who" + Blanks(43) + "like the bad factory man tells her to.",
+                         "This is causing trouble for the other children. Now the factory is a big mess!",
+                         "Can you make a mess too? What happens when you make a mess?");
+        case HelpTopic::tooth:
+            return Lines("Billy is a 6 year old boy who" + Blanks(32) + "for the bad factory man.",
+                         "He is forced to turn the knob but does not know why.",
+                         "Can you turn the knob like Billy? How much can you turn it?");
+        case HelpTopic::focus:
+            return Lines("Jimmy is a cursed shadow that lives inside of Tommy's teeth.",
+                         "He" + Blanks(50) + "like any good shadow should do.",
+                         "He is nothing without his job. Can you be nothing without your job? How much nothing can you be?");
+        case HelpTopic::aspect:
+            return Lines("Sally is a description something that" + Blanks(50) + "for the words words blah.",
+                         "She is asdf something whatever. She is yes.",
+                         "Can you whatever like Sally? How not something can you whatever?");
+        case HelpTopic::aether:
+            return Lines("Tommy is a transdimensional being of pain that" + Blanks(36) + "for the bad factory man.",
+                         "He thinks he is like the other children. He is not.",
+                         "Can you be wrong like Tommy? How wrong can you be?");
+        case HelpTopic::introduction: break;
+    }
+    return Lines("The sad children of the cyber-factory all work for the bad factory man.",
+                 "Do you want to know all about what they do?",
+                 Blanks(56) + "about their special jobs!");
+}
+
+juce::String HelpPhrase(HelpTopic topic)
+{
+    switch (topic)
+    {
+        case HelpTopic::cage: return "sets the number of bands";
+        case HelpTopic::tooth: return "rotates the pitches";
+        case HelpTopic::focus: return "scales the Aether pitch spread";
+        case HelpTopic::aspect: return "scales the Aether time spread";
+        case HelpTopic::aether: return "generates hellscapes";
+        case HelpTopic::introduction: break;
+    }
+    return "Hover over a control to learn more";
+}
+
+// Baselines 300, 315 and 330 are the body's three lines.
+juce::Point<float> HelpPhrasePosition(HelpTopic topic)
+{
+    switch (topic)
+    {
+        case HelpTopic::cage: return {191.0f, 300.0f};
+        case HelpTopic::tooth: return {190.0f, 300.0f};
+        case HelpTopic::focus: return {41.0f, 315.0f};
+        case HelpTopic::aspect: return {239.0f, 300.0f};
+        case HelpTopic::aether: return {304.0f, 300.0f};
+        case HelpTopic::introduction: break;
+    }
+    return {20.0f, 330.0f};
+}
+
+juce::String CageReadout(double cage) { return Fixed(cage, 1); }
+
+juce::String ToothReadout(double tooth) { return (tooth > 0.0 ? "+" : "") + Fixed(tooth, 0) + DEGREE_SIGN; }
+
+juce::String AetherReadout(double aether) { return Fixed(aether, 0); }
+
+juce::String AetherSpreadReadout(double x) { return Fixed(x, 2) + "x"; }
 
 SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioProcessor& p)
     : AudioProcessorEditor(p),
@@ -210,7 +332,124 @@ void SorrowmillAudioProcessorEditor::paint(juce::Graphics& g)
     g.drawText(VersionTextFor(processorRef.wrapperType), 9, 437, 176, 12, juce::Justification::left, true);
 }
 
-void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics&) {}
+void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
+{
+    const auto pointer = getMouseXYRelative();
+
+    // Captions: a knob held while it has nothing to act on (Cage with Tooth at 0 and Aether at its
+    // minimum; Focus or Aspect with Aether at its minimum). Aspect wins over Focus, Cage over both.
+    const float tooth = processorRef.toothParam->get();
+    const float aether = processorRef.aetherParam->get();
+
+    if (cageSlider.isMouseButtonDown() && tooth == 0.0f && aether == 455.0f)
+    {
+        currentSubtitle = &subtitleCage;
+        subtitleCountdown = CAPTION_PASSES;
+    }
+    else if (aether == 455.0f)
+    {
+        if (aetherAspectSlider.isMouseButtonDown())
+        {
+            currentSubtitle = &subtitleAspect;
+            subtitleCountdown = CAPTION_PASSES;
+        }
+        else if (aetherFocusSlider.isMouseButtonDown())
+        {
+            currentSubtitle = &subtitleFocus;
+            subtitleCountdown = CAPTION_PASSES;
+        }
+    }
+
+    // Centred on the window, its bottom edge 15 pixels above the bottom of the knob area.
+    if (currentSubtitle != nullptr && currentSubtitle->isValid())
+        g.drawImageAt(*currentSubtitle, 310 - currentSubtitle->getWidth() / 2, 341 - currentSubtitle->getHeight());
+
+    // The caption outlasts the hold by CAPTION_PASSES paint passes.
+    if (subtitleCountdown != 0)
+        --subtitleCountdown;
+    else
+        currentSubtitle = nullptr;
+
+    if (!helpButton.getToggleState())
+        return;
+
+    static const juce::Rectangle<int> cage_rect = HelpHoverArea(HelpTopic::cage);
+    static const juce::Rectangle<int> tooth_rect = HelpHoverArea(HelpTopic::tooth);
+    static const juce::Rectangle<int> aether_rect = HelpHoverArea(HelpTopic::aether);
+    static const juce::Rectangle<int> focus_rect = HelpHoverArea(HelpTopic::focus);
+    static const juce::Rectangle<int> aspect_rect = HelpHoverArea(HelpTopic::aspect);
+    static const juce::String cage_help_title = HelpTitle(HelpTopic::cage);
+    static const juce::String tooth_help_title = HelpTitle(HelpTopic::tooth);
+    static const juce::String aether_help_title = HelpTitle(HelpTopic::aether);
+    static const juce::String focus_help_title = HelpTitle(HelpTopic::focus);
+    static const juce::String aspect_help_title = HelpTitle(HelpTopic::aspect);
+    static const juce::String cage_help = HelpBody(HelpTopic::cage);
+    static const juce::String tooth_help = HelpBody(HelpTopic::tooth);
+    static const juce::String aether_help = HelpBody(HelpTopic::aether);
+    static const juce::String focus_help = HelpBody(HelpTopic::focus);
+    static const juce::String aspect_help = HelpBody(HelpTopic::aspect);
+
+    g.drawImage(helpOverlay, 0, 0, helpOverlay.getWidth(), helpOverlay.getHeight(),
+                0, 0, helpOverlay.getWidth(), helpOverlay.getHeight());
+
+    g.setFont(helpValueFont);
+    g.setColour(juce::Colour(255, 255, 255));
+    g.drawText(CageReadout(cageSlider.getValue()), 42, 200, 60, 20, juce::Justification::right, true);
+    g.drawText(ToothReadout(toothSlider.getValue()), 279, 200, 60, 20, juce::Justification::centred, true);
+    g.drawText(AetherReadout(aetherSlider.getValue()), 519, 200, 80, 20, juce::Justification::left, true);
+
+    g.setFont(helpSmallValueFont);
+    g.setColour(juce::Colour(254, 95, 85));
+    g.drawText(AetherSpreadReadout(aetherFocusSlider.getValue()), 485, 45, 60, 20, juce::Justification::centred, true);
+    g.drawText(AetherSpreadReadout(aetherAspectSlider.getValue()), 485, 118, 60, 20, juce::Justification::centred,
+               true);
+
+    // The first hover area holding the pointer picks the text; Aspect is tested before Aether,
+    // which it overlaps.
+    const struct
+    {
+        const juce::Rectangle<int>& area;
+        const juce::String& title;
+        const juce::String& body;
+        HelpTopic topic;
+    } topics[] = {
+        {cage_rect, cage_help_title, cage_help, HelpTopic::cage},
+        {tooth_rect, tooth_help_title, tooth_help, HelpTopic::tooth},
+        {focus_rect, focus_help_title, focus_help, HelpTopic::focus},
+        {aspect_rect, aspect_help_title, aspect_help, HelpTopic::aspect},
+        {aether_rect, aether_help_title, aether_help, HelpTopic::aether},
+    };
+
+    juce::String title = HelpTitle(HelpTopic::introduction);
+    juce::String body = HelpBody(HelpTopic::introduction);
+    HelpTopic shown = HelpTopic::introduction;
+    for (const auto& topic : topics)
+        if (topic.area.contains(pointer))
+        {
+            title = topic.title;
+            body = topic.body;
+            shown = topic.topic;
+            break;
+        }
+
+    g.setFont(helpTitleFont);
+    g.setColour(juce::Colour(255, 255, 255));
+    g.drawText(title, 20, 265, 350, 20, juce::Justification::left, true);
+
+    // The body from baseline 300, a line per line feed, one font height apart.
+    g.setFont(helpBodyFont);
+    juce::GlyphArrangement bodyGlyphs;
+    bodyGlyphs.addJustifiedText(g.getCurrentFont(), body, 20.0f, 300.0f, 600.0f, juce::Justification::left);
+    bodyGlyphs.draw(g);
+
+    // The red phrase fills the gap its body leaves.
+    g.setColour(juce::Colour(255, 82, 82));
+    const auto phrasePosition = HelpPhrasePosition(shown);
+    juce::GlyphArrangement phraseGlyphs;
+    phraseGlyphs.addJustifiedText(g.getCurrentFont(), HelpPhrase(shown), phrasePosition.x, phrasePosition.y, 600.0f,
+                                  juce::Justification::left);
+    phraseGlyphs.draw(g);
+}
 
 void SorrowmillAudioProcessorEditor::resized()
 {
