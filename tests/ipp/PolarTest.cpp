@@ -75,6 +75,8 @@ std::vector<Kernels> availableKernels()
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         kernels.push_back({"avx2", ippStandIn::cartToPolarAvx2, ippStandIn::polarToCartAvx2});
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.push_back({"avx512", ippStandIn::cartToPolarAvx512, ippStandIn::polarToCartAvx512});
     return kernels;
 }
 } // namespace

@@ -1,5 +1,6 @@
 // ippsCartToPolar_32fc and ippsPolarToCart_32fc: validation, choice of kernel, and the SSE2 kernels
-// that every x86-64 processor runs. The AVX2 kernels live in PolarAvx2.cpp, compiled for AVX2.
+// that every x86-64 processor runs. The AVX2 and AVX-512 kernels live in PolarAvx2.cpp and
+// PolarAvx512.cpp, each compiled for its instruction set.
 
 #include "PolarKernels.h"
 #include "ipps.h"
@@ -15,8 +16,15 @@ bool detectAvx2()
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+bool detectAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+}
+
 // Decided once when the library loads, so the audio path only reads a flag.
 const bool hasAvx2 = detectAvx2();
+const bool hasAvx512 = detectAvx512();
 
 constexpr float pi = 3.14159265358979323846f;
 
@@ -132,7 +140,9 @@ IppStatus ippsCartToPolar_32fc(const Ipp32fc* pSrc, Ipp32f* pDstMagn, Ipp32f* pD
     if (len <= 0)
         return ippStsSizeErr;
     const auto* src = reinterpret_cast<const float*>(pSrc);
-    if (hasAvx2)
+    if (hasAvx512)
+        ippStandIn::cartToPolarAvx512(src, pDstMagn, pDstPhase, len);
+    else if (hasAvx2)
         ippStandIn::cartToPolarAvx2(src, pDstMagn, pDstPhase, len);
     else
         ippStandIn::cartToPolarSse2(src, pDstMagn, pDstPhase, len);
@@ -146,7 +156,9 @@ IppStatus ippsPolarToCart_32fc(const Ipp32f* pSrcMagn, const Ipp32f* pSrcPhase, 
     if (len <= 0)
         return ippStsSizeErr;
     auto* dst = reinterpret_cast<float*>(pDst);
-    if (hasAvx2)
+    if (hasAvx512)
+        ippStandIn::polarToCartAvx512(pSrcMagn, pSrcPhase, dst, len);
+    else if (hasAvx2)
         ippStandIn::polarToCartAvx2(pSrcMagn, pSrcPhase, dst, len);
     else
         ippStandIn::polarToCartSse2(pSrcMagn, pSrcPhase, dst, len);

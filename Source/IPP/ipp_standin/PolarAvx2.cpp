@@ -49,7 +49,7 @@ inline void cartToPolar8(const float* src, float* magnitude, float* phase)
 
     _mm256_storeu_ps(magnitude, magnitudeOf(re, im));
 
-    __m256 angle = Sleef_atan2f8_u10avx2(im, re);
+    __m256 angle = Sleef_atan2f8_u35avx2(im, re);
     angle = _mm256_min_ps(_mm256_max_ps(angle, _mm256_set1_ps(-pi)), _mm256_set1_ps(pi));
     const __m256 zero = _mm256_setzero_ps();
     const __m256 isZero = _mm256_and_ps(_mm256_cmp_ps(re, zero, _CMP_EQ_OQ), _mm256_cmp_ps(im, zero, _CMP_EQ_OQ));
@@ -59,7 +59,7 @@ inline void cartToPolar8(const float* src, float* magnitude, float* phase)
 inline void polarToCart8(const float* magnitude, const float* phase, float* dst)
 {
     const __m256 m = _mm256_loadu_ps(magnitude);
-    const Sleef___m256_2 sineCosine = Sleef_sincosf8_u10avx2(_mm256_loadu_ps(phase));
+    const Sleef___m256_2 sineCosine = Sleef_sincosf8_u35avx2(_mm256_loadu_ps(phase));
     const __m256 re = _mm256_mul_ps(m, sineCosine.y);
     const __m256 im = _mm256_mul_ps(m, sineCosine.x);
     // unpack works per 128-bit lane: low = pairs 0,1 | 4,5, high = pairs 2,3 | 6,7.
