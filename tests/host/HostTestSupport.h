@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <BuiltPlugins.h>
+#include <HostedParameters.h>
+#include <MessageLoop.h>
+#include <OfflineRender.h>
+#include <PluginLoader.h>
+#include <PluginState.h>
+
+// These tests host the plug-in binaries of this build through JUCE's VST3 and LV2 hosting, as a
+// DAW would, without a window.
+
+// A fixture that loads built plug-ins. The loader outlives the instances it made.
+class HostedPluginTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> Load(Hosting::PluginFormat format, double sampleRate = 44100.0,
+                                                    int blockSize = 512);
+
+    // Load, then prepare for rendering numChannels in and out.
+    std::unique_ptr<juce::AudioPluginInstance> LoadPrepared(Hosting::PluginFormat format, int numChannels,
+                                                            double sampleRate = 44100.0, int blockSize = 512);
+
+    Hosting::PluginLoader loader;
+};
+
+namespace Hosting
+{
+// Test names and failure messages show the format by name.
+void PrintTo(PluginFormat format, std::ostream* stream);
+} // namespace Hosting
+
+std::string FormatTestName(const ::testing::TestParamInfo<Hosting::PluginFormat>& info);
+
+// Sets a parameter found by name to a plain value; a test failure if there is none.
+void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name, float plainValue);
+
+// Runs one block of silence. An LV2 host learns parameter values that the plug-in changed
+// itself (for instance on a state restore) only from the plug-in's output after a block.
+void ProcessSilentBlock(juce::AudioPluginInstance& instance, int blockSize = 512);
+
+// Independent white noise per channel with peaks of 0.1: quiet enough that nothing in the chain
+// limits it, and any shift or channel swap shows.
+juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed);
+
+bool AllFinite(const juce::AudioBuffer<float>& audio);
+
+// How well the output matches gain × the input delayed by the given number of samples (zeros
+// before the input starts): the least-squares gain and the largest remaining difference.
+struct DelayedCopyFit
+{
+    double gain = 0.0;
+    double largestDifference = 0.0;
+};
+DelayedCopyFit FitDelayedCopy(const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay);
