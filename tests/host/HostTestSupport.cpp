@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <Headless.h>
+
 namespace
 {
 // JUCE's message system for the whole run, with the main thread as its message thread, as in a
@@ -11,7 +13,12 @@ namespace
 class JuceEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        // The editor tests start virtual displays of their own, in parallel with these.
+        Hosting::StayOffImplicitDisplay();
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { juce.reset(); }
 
 private:

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <BuiltPlugins.h>
+#include <Headless.h>
 #include <HostedParameters.h>
 #include <MessageLoop.h>
 #include <OfflineRender.h>
@@ -214,6 +215,7 @@ int Run(const juce::StringArray& arguments)
 
 int main(int argc, char* argv[])
 {
+    Hosting::StayOffImplicitDisplay();
     juce::ScopedJuceInitialiser_GUI juceSystem;
 
     juce::StringArray arguments;
