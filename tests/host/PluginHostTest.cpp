@@ -226,3 +226,38 @@ TEST_P(LatencyTest, BothFormatsReportTheSameLatency)
 INSTANTIATE_TEST_SUITE_P(HostSampleRates, LatencyTest, ::testing::Values(44100.0, 48000.0, 96000.0),
                          [](const auto& info) { return std::to_string((int) info.param) + "Hz"; });
 } // namespace
+
+namespace
+{
+// Both formats wrap the same processor: with the same settings they must render the same audio,
+// and settings that change the sound must reach it through either wrapper.
+TEST_F(HostedPluginTest, BothFormatsRenderTheSameAtTheSameSettings)
+{
+    const auto input = QuietNoise(2, 3 * 4096, 77);
+    juce::AudioBuffer<float> rendered[2];
+    int index = 0;
+    for (const auto format : { PluginFormat::VST3, PluginFormat::LV2 })
+    {
+        SCOPED_TRACE(Hosting::FormatName(format).toStdString());
+        const auto instance = LoadPrepared(format, 2);
+        ASSERT_NE(instance, nullptr);
+        SetParameter(*instance, "Tooth", 45.0f);
+        SetParameter(*instance, "Cage", 7.0f);
+        SetParameter(*instance, "Aether", 3000.0f);
+        SetParameter(*instance, "Aether: Aspect", 0.2f);
+        Hosting::FlushMessages();
+
+        Hosting::RenderSettings settings;
+        settings.compensateLatency = true;
+        rendered[index++] = Hosting::Render(*instance, input, settings);
+    }
+
+    ASSERT_TRUE(AllFinite(rendered[0]));
+    const auto sameAsInput = FitDelayedCopy(rendered[0], input, 0);
+    EXPECT_GT(sameAsInput.largestDifference, 0.01) << "the settings changed nothing";
+
+    const auto vst3AgainstLV2 = FitDelayedCopy(rendered[1], rendered[0], 0);
+    EXPECT_NEAR(vst3AgainstLV2.gain, 1.0, 1e-6);
+    EXPECT_LT(vst3AgainstLV2.largestDifference, 1e-6);
+}
+} // namespace
