@@ -14,7 +14,20 @@ public:
 
     // Advances the glide one step and returns the sample the current delay behind writeIndex;
     // the current input must already be written at writeIndex.
-    float GetLinearInterpolateNextValue() noexcept;
+    float GetLinearInterpolateNextValue() noexcept
+    {
+        // The read position lies in [0, size) for every delay in (-size, size): its integer part
+        // is its floor, and the remainders by size reduce to a wrap of the upper neighbour past
+        // the last slot.
+        const float rp = ReadPosition(delaySmoother.Next());
+        const int i0 = static_cast<int>(rp);
+        const float frac = rp - static_cast<float>(i0);
+        int i1 = static_cast<int>(rp + 1.0f);
+        if (i1 >= size)
+            i1 -= size;
+        const float* slots = buffer.data();
+        return (slots[i1] - slots[i0]) * frac + slots[i0];
+    }
 
     void ProcessInPlace(int n, float* io) noexcept;
 
@@ -31,7 +44,15 @@ public:
     OnePoleSmoother delaySmoother;
 
 private:
-    float ReadPosition(float delay) const noexcept;
+    float ReadPosition(float delay) const noexcept
+    {
+        float rp = static_cast<float>(writeIndex) - delay;
+        if (rp < 0.0f)
+            rp += static_cast<float>(size);
+        if (rp >= static_cast<float>(size))
+            rp -= static_cast<float>(size);
+        return rp;
+    }
 };
 
 // The dry delay lines: integer delays set once.

@@ -3,21 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-float OnePoleSmoother::Next() noexcept
-{
-    snap = false;
-    if (current == target)
-        return current;
-
-    const float old = current;
-    current = (target - old) * coef + old;
-    if (std::fpclassify(current) == FP_SUBNORMAL)
-        current = 0.0f;
-    if (current == old)
-        current = target;
-    return current;
-}
-
 float OnePoleCoefficient(int n) noexcept
 {
     if (n <= 0)

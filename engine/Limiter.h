@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Moves a control value exponentially toward its target. The first target set while `snap` is
@@ -27,7 +29,21 @@ struct OnePoleSmoother
         current = target;
     }
 
-    float Next() noexcept;
+    float Next() noexcept
+    {
+        snap = false;
+        if (current == target)
+            return current;
+
+        const float old = current;
+        current = (target - old) * coef + old;
+        // Flush a subnormal value (non-zero, below the smallest normal float) to 0.
+        if (current != 0.0f && std::fabs(current) < std::numeric_limits<float>::min())
+            current = 0.0f;
+        if (current == old)
+            current = target;
+        return current;
+    }
 };
 
 // Coefficient for a time constant of n samples: 1 - e^(-1/n), computed in double; 1 when n <= 0.

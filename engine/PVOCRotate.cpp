@@ -179,10 +179,10 @@ void Rotate::ProcessFrame()
 
     inputFifo.Read(frame.get(), fftSize, static_cast<unsigned>(hopSizeFloat));
     IPP::MulInPlace(n, window.get(), frame.get());
-    IPP::Zero(2 * n, spectrum.get());
     IPP::FFT::Forward(frame.get(), spectrum.get(), fftSpec, fftWorkBuffer);
-    // Only bins 0 to N/2 carry anything (the rest of the spectrum array is the zeros above the
-    // CCS layout), and nothing reads magnitudes or phases above N/2 before they are set to 0.
+    // The forward transform writes the N + 2 floats of bins 0 to N/2; only those bins carry
+    // anything, and nothing reads magnitudes or phases above N/2 before they are set to 0, so the
+    // polar conversions and the inverse transform work on those bins alone.
     const int bins = n / 2 + 1;
     IPP::RectToPolar(bins, spectrum.get(), magnitude.get(), phase.get());
 

@@ -132,7 +132,7 @@ TEST(State, BlocksThatChangeNothing)
         { "wrong magic", Block(defaultText, -1, 0x21324357) },
         { "wrong tag", Block(R"(<OTHER_XML Tooth="5" Cage="2"/>)") },
         { "zero length", Block(defaultText, 0) },
-        { "negative length", Block(defaultText, -5 & 0xffffffff) },
+        { "negative length", Block(defaultText, static_cast<juce::int64>(0xfffffffbu)) },
         { "truncated XML", Block(defaultText.substr(0, 40)) },
         { "not XML", Block("hello") },
         { "short", juce::MemoryBlock("\x56\x43\x32\x21\x05", 5) },
