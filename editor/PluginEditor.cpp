@@ -1,7 +1,9 @@
 #include "PluginEditor.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 #include "BinaryData.h"
 #include "PluginProcessor.h"
@@ -66,12 +68,13 @@ juce::String Lines(const juce::String& first, const juce::String& second, const 
 }
 
 // Fixed-point with the given decimals, rounded to nearest, with the sign the number gives
-// (so -0.3 with no decimals reads "-0").
+// (so -0.3 with no decimals reads "-0"), and a full stop whatever the host's locale.
 juce::String Fixed(double value, int decimals)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
-    return text;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(decimals) << value;
+    return juce::String(text.str());
 }
 
 const juce::String DEGREE_SIGN = juce::String::charToString((juce::juce_wchar)0x00B0);
