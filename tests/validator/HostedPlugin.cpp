@@ -1,0 +1,143 @@
+#include "HostedPlugin.h"
+
+#include <algorithm>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Validator
+{
+namespace
+{
+// JUCE's message system for the whole run, with the main thread as its message thread, as in a
+// host. Hosting needs it, and the VST3 host delivers latency changes through it.
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+};
+
+[[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+} // namespace
+
+const ParameterSpec pluginParameters[5] = {
+    { "Tooth", -135.0f, 135.0f, 0.0f },
+    { "Cage", 1.0f, 64.0f, 16.0f },
+    { "Aether", 455.0f, 8008.0f, 455.0f },
+    { "Aether: Focus", 0.0f, 2.0f, 1.0f },
+    { "Aether: Aspect", 0.0f, 2.0f, 1.0f },
+};
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(PluginFormat format, double sampleRate,
+                                                                  int blockSize)
+{
+    juce::String error;
+    auto instance = loader.Load(Hosting::BuiltPlugin(format), sampleRate, blockSize, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << "loading the built " << Hosting::FormatName(format) << ": " << error;
+    // What the processor's audio callbacks do counts; the host's side of each call and the format
+    // wrapper's code around the callback are JUCE's.
+    if (instance != nullptr)
+        EXPECT_GE(RealtimeProbe::WatchFunctions("Sorrowmill", "SorrowmillAudioProcessor::processBlock"), 2)
+            << "the plug-in's processBlock was not found in its symbol table";
+    return instance;
+}
+
+void Prepare(juce::AudioPluginInstance& instance, double sampleRate, int maximumBlockSize, int numChannels,
+             bool releaseFirst)
+{
+    // JUCE's VST3 host skips a prepareToPlay with the rate and block size it already has, unless
+    // the instance was released in between.
+    if (releaseFirst)
+        instance.releaseResources();
+
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    EXPECT_TRUE(instance.setBusesLayout(layout));
+    instance.setNonRealtime(false);
+    instance.prepareToPlay(sampleRate, maximumBlockSize);
+    Hosting::FlushMessages();
+}
+
+int ExpectedLatency(double sampleRate)
+{
+    const auto lookahead = static_cast<int>(sampleRate * static_cast<double>(0.001f));
+    return 4096 + 1024 + std::min(lookahead, 128);
+}
+
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                const std::vector<int>& unwatchedCalls)
+{
+    Rendered result;
+    const int numChannels = input.getNumChannels();
+    result.output.setSize(numChannels, input.getNumSamples());
+
+    const int largest = *std::max_element(blocks.begin(), blocks.end());
+    juce::AudioBuffer<float> storage(numChannels, largest);
+    juce::MidiBuffer midi;
+    midi.ensureSize(256);
+
+    int position = 0;
+    for (const int length : blocks)
+    {
+        float* channels[2] = { storage.getWritePointer(0), storage.getWritePointer(std::min(1, numChannels - 1)) };
+        juce::AudioBuffer<float> block(channels, numChannels, length);
+        for (int channel = 0; channel < numChannels; ++channel)
+            block.copyFrom(channel, 0, input, channel, position, length);
+
+        const bool watched = std::find(unwatchedCalls.begin(), unwatchedCalls.end(), result.calls) == unwatchedCalls.end();
+        if (watched)
+        {
+            RealtimeProbe::Scope probe;
+            instance.processBlock(block, midi);
+            RealtimeProbe::Accumulate(result.findings, probe.Seen());
+        }
+        else
+        {
+            instance.processBlock(block, midi);
+        }
+        midi.clear();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            result.output.copyFrom(channel, position, block, channel, 0, length);
+        position += length;
+        ++result.calls;
+    }
+    return result;
+}
+
+::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls, int locksPerCall)
+{
+    const bool locksOk = findings.locks <= static_cast<std::uint64_t>(calls) * static_cast<std::uint64_t>(locksPerCall)
+                         && findings.distinctMutexes <= std::min(locksPerCall, 1);
+    if (findings.allocations == 0 && findings.deallocations == 0 && locksOk)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "over " << calls << " audio calls: " << findings.allocations
+                                         << " allocations, " << findings.deallocations << " releases, "
+                                         << findings.locks << " locks on " << findings.distinctMutexes
+                                         << " mutexes (allowed: " << locksPerCall << " per call on one mutex)\n"
+                                         << findings.Describe();
+}
+
+juce::AudioProcessorParameter* Parameter(juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    auto* parameter = Hosting::FindParameter(instance, name);
+    if (parameter == nullptr)
+        ADD_FAILURE() << "no parameter named " << name << " among "
+                      << Hosting::ParameterNames(instance).joinIntoString(", ");
+    return parameter;
+}
+
+std::string FormatTestName(const ::testing::TestParamInfo<PluginFormat>& info)
+{
+    return Hosting::FormatName(info.param).toStdString();
+}
+} // namespace Validator
+
+void Hosting::PrintTo(PluginFormat format, std::ostream* stream) { *stream << FormatName(format); }

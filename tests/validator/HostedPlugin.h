@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <BuiltPlugins.h>
+#include <HostedParameters.h>
+#include <MessageLoop.h>
+#include <PluginLoader.h>
+#include <PluginState.h>
+
+#include "RealtimeProbe.h"
+
+// The validator's view of a built plug-in: loaded from its bundle through JUCE's VST3 or LV2
+// hosting, driven as a DAW drives it, with the audio calls watched by the realtime probe.
+namespace Validator
+{
+using Hosting::PluginFormat;
+
+// Loads built plug-ins; the loader outlives every instance it made.
+class HostedPluginTest : public ::testing::Test
+{
+protected:
+    // nullptr (with a test failure) when the bundle cannot be loaded.
+    std::unique_ptr<juce::AudioPluginInstance> Load(PluginFormat format, double sampleRate = 44100.0,
+                                                    int blockSize = 512);
+
+    Hosting::PluginLoader loader;
+};
+
+// Stereo (or mono) in and out, realtime mode, prepared from scratch (released first, unless
+// asked not to); then whatever the format delivers through the message loop (a VST3's new
+// latency) is delivered.
+void Prepare(juce::AudioPluginInstance& instance, double sampleRate, int maximumBlockSize, int numChannels = 2,
+             bool releaseFirst = true);
+
+// The latency that the plug-in reports for a sample rate: the rotator's frame plus hop and the
+// limiter's look-ahead of 1 ms, at most 128 samples.
+int ExpectedLatency(double sampleRate);
+
+struct Rendered
+{
+    juce::AudioBuffer<float> output;
+    RealtimeProbe::Findings findings;
+    int calls = 0;
+};
+
+// Runs the input through the instance in blocks of the given lengths, each processBlock call
+// watched by the probe (calls listed in `unwatchedCalls` are not watched).
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                const std::vector<int>& unwatchedCalls = {});
+
+// JUCE's plug-in wrappers take the processor's callback lock around every block, as the host
+// API expects; nothing else on the audio path may lock, and nothing may allocate or free. So the
+// findings may hold at most one lock per call, all on the same mutex.
+::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls, int locksPerCall);
+
+// A plug-in parameter by name or ID; a test failure and nullptr when there is none.
+juce::AudioProcessorParameter* Parameter(juce::AudioPluginInstance& instance, const juce::String& name);
+
+// The five parameters of the plug-in, by name, with their plain ranges and defaults.
+struct ParameterSpec
+{
+    const char* name;
+    float minimum;
+    float maximum;
+    float defaultValue;
+};
+extern const ParameterSpec pluginParameters[5];
+
+std::string FormatTestName(const ::testing::TestParamInfo<PluginFormat>& info);
+} // namespace Validator
+
+namespace Hosting
+{
+void PrintTo(PluginFormat format, std::ostream* stream);
+}

@@ -1,0 +1,99 @@
+#include "Signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Validator
+{
+const char* SignalName(Signal signal)
+{
+    switch (signal)
+    {
+        case Signal::Noise: return "noise";
+        case Signal::Silence: return "silence";
+        case Signal::Impulses: return "impulses";
+        case Signal::FullScaleSquare: return "full-scale square";
+    }
+    return "?";
+}
+
+juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSamples, double sampleRate)
+{
+    juce::AudioBuffer<float> audio(numChannels, numSamples);
+    audio.clear();
+    juce::Random random(20240611);
+    const int halfPeriod = std::max(1, static_cast<int>(sampleRate / 441.0 / 2.0));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = audio.getWritePointer(channel);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            switch (signal)
+            {
+                case Signal::Noise: samples[i] = 0.5f * (2.0f * random.nextFloat() - 1.0f); break;
+                case Signal::Silence: break;
+                case Signal::Impulses: samples[i] = (i + 700 * channel) % 1500 == 0 ? 1.0f : 0.0f; break;
+                case Signal::FullScaleSquare: samples[i] = (i / halfPeriod) % 2 == 0 ? 1.0f : -1.0f; break;
+            }
+        }
+    }
+    return audio;
+}
+
+std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio)
+{
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const float value = audio.getSample(channel, i);
+            const int kind = std::fpclassify(value);
+            if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
+                return "channel " + std::to_string(channel) + " sample " + std::to_string(i) + " is "
+                       + (kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinite" : "subnormal") + " ("
+                       + std::to_string(value) + ")";
+        }
+    return {};
+}
+
+std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
+{
+    if (expected.getNumChannels() != actual.getNumChannels() || expected.getNumSamples() != actual.getNumSamples())
+        return "the buffers differ in shape";
+
+    for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+        {
+            const float a = expected.getSample(channel, i);
+            const float b = actual.getSample(channel, i);
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                return "channel " + std::to_string(channel) + " sample " + std::to_string(i) + ": expected "
+                       + juce::String(a, 9).toStdString() + ", got " + juce::String(b, 9).toStdString();
+        }
+    return {};
+}
+
+std::vector<int> FixedBlocks(int numSamples, int size)
+{
+    std::vector<int> blocks;
+    for (int done = 0; done < numSamples; done += size)
+        blocks.push_back(std::min(size, numSamples - done));
+    return blocks;
+}
+
+std::vector<int> VaryingBlocks(int numSamples, int maxSize)
+{
+    // Small, odd, power-of-two and largest sizes, in a shuffled order.
+    const int pattern[] = { 1, maxSize, 7, 64, maxSize - 1, 2, 333, maxSize / 2 + 1, 31, 1000, 5, maxSize / 3 };
+    std::vector<int> blocks;
+    int done = 0;
+    for (size_t i = 0; done < numSamples; ++i)
+    {
+        const int size = std::clamp(pattern[i % std::size(pattern)], 1, maxSize);
+        blocks.push_back(std::min(size, numSamples - done));
+        done += blocks.back();
+    }
+    return blocks;
+}
+} // namespace Validator

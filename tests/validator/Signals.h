@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Test signals and output checks shared by the validator's hosted and in-process checks.
+namespace Validator
+{
+enum class Signal
+{
+    Noise,
+    Silence,
+    Impulses,
+    FullScaleSquare
+};
+
+const char* SignalName(Signal signal);
+
+// Stereo test signals. Noise is independent per channel with peaks of 0.5, below the limiter's
+// threshold; the impulses are full-scale clicks every 1500 samples; the square wave alternates
+// between +1 and -1 at 441 Hz of the given sample rate.
+juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSamples, double sampleRate);
+
+// The first sample that is NaN, infinite or subnormal, described; empty when there is none.
+std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio);
+
+// The first sample where the two buffers differ in any bit, described; empty when they are equal.
+std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
+
+// Block lengths that cover numSamples: all of `size`, the last one shorter.
+std::vector<int> FixedBlocks(int numSamples, int size);
+
+// Block lengths that cover numSamples, changing from block to block between 1 and maxSize
+// (a fixed pseudo-random walk, so a failure repeats).
+std::vector<int> VaryingBlocks(int numSamples, int maxSize);
+} // namespace Validator
