@@ -86,48 +86,12 @@ namespace ippStandIn
 {
 void cartToPolarSse2(const float* src, float* magnitude, float* phase, int n)
 {
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        cartToPolar4(src + 2 * i, magnitude + i, phase + i);
-
-    if (i < n)
-    {
-        // The last one to three values go through the same kernel via a zero-padded copy, so
-        // every element gets identical arithmetic.
-        float in[8] = {};
-        float outMagnitude[4];
-        float outPhase[4];
-        for (int k = 0; k < 2 * (n - i); ++k)
-            in[k] = src[2 * i + k];
-        cartToPolar4(in, outMagnitude, outPhase);
-        for (int k = 0; k < n - i; ++k)
-        {
-            magnitude[i + k] = outMagnitude[k];
-            phase[i + k] = outPhase[k];
-        }
-    }
+    cartToPolarInBlocks<4, cartToPolar4>(src, magnitude, phase, n);
 }
 
 void polarToCartSse2(const float* magnitude, const float* phase, float* dst, int n)
 {
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        polarToCart4(magnitude + i, phase + i, dst + 2 * i);
-
-    if (i < n)
-    {
-        float inMagnitude[4] = {};
-        float inPhase[4] = {};
-        float out[8];
-        for (int k = 0; k < n - i; ++k)
-        {
-            inMagnitude[k] = magnitude[i + k];
-            inPhase[k] = phase[i + k];
-        }
-        polarToCart4(inMagnitude, inPhase, out);
-        for (int k = 0; k < 2 * (n - i); ++k)
-            dst[2 * i + k] = out[k];
-    }
+    polarToCartInBlocks<4, polarToCart4>(magnitude, phase, dst, n);
 }
 } // namespace ippStandIn
 

@@ -1,6 +1,7 @@
 // AVX2 + FMA kernels for the polar conversions, eight values per step. This unit is compiled with
-// -mavx2 -mfma and is entered only after Polar.cpp has checked the CPU; it uses intrinsics and
-// SLEEF only (no inline library code that the linker could share with other units).
+// -mavx2 -mfma and is entered only after Polar.cpp has checked the CPU; it uses intrinsics,
+// SLEEF and the block loops of PolarKernels.h instantiated with this unit's own kernels (no
+// inline library code that the linker could share with other units).
 
 #include "PolarKernels.h"
 
@@ -74,45 +75,11 @@ namespace ippStandIn
 {
 void cartToPolarAvx2(const float* src, float* magnitude, float* phase, int n)
 {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        cartToPolar8(src + 2 * i, magnitude + i, phase + i);
-
-    if (i < n)
-    {
-        float in[16] = {};
-        float outMagnitude[8];
-        float outPhase[8];
-        for (int k = 0; k < 2 * (n - i); ++k)
-            in[k] = src[2 * i + k];
-        cartToPolar8(in, outMagnitude, outPhase);
-        for (int k = 0; k < n - i; ++k)
-        {
-            magnitude[i + k] = outMagnitude[k];
-            phase[i + k] = outPhase[k];
-        }
-    }
+    cartToPolarInBlocks<8, cartToPolar8>(src, magnitude, phase, n);
 }
 
 void polarToCartAvx2(const float* magnitude, const float* phase, float* dst, int n)
 {
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        polarToCart8(magnitude + i, phase + i, dst + 2 * i);
-
-    if (i < n)
-    {
-        float inMagnitude[8] = {};
-        float inPhase[8] = {};
-        float out[16];
-        for (int k = 0; k < n - i; ++k)
-        {
-            inMagnitude[k] = magnitude[i + k];
-            inPhase[k] = phase[i + k];
-        }
-        polarToCart8(inMagnitude, inPhase, out);
-        for (int k = 0; k < 2 * (n - i); ++k)
-            dst[2 * i + k] = out[k];
-    }
+    polarToCartInBlocks<8, polarToCart8>(magnitude, phase, dst, n);
 }
 } // namespace ippStandIn

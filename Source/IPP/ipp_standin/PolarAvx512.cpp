@@ -1,6 +1,7 @@
 // AVX-512 kernels for the polar conversions, sixteen values per step. This unit is compiled with
-// -mavx512f and is entered only after Polar.cpp has checked the CPU; it uses intrinsics and
-// SLEEF only (no inline library code that the linker could share with other units).
+// -mavx512f and is entered only after Polar.cpp has checked the CPU; it uses intrinsics,
+// SLEEF and the block loops of PolarKernels.h instantiated with this unit's own kernels (no
+// inline library code that the linker could share with other units).
 
 #include "PolarKernels.h"
 
@@ -73,45 +74,11 @@ namespace ippStandIn
 {
 void cartToPolarAvx512(const float* src, float* magnitude, float* phase, int n)
 {
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        cartToPolar16(src + 2 * i, magnitude + i, phase + i);
-
-    if (i < n)
-    {
-        float in[32] = {};
-        float outMagnitude[16];
-        float outPhase[16];
-        for (int k = 0; k < 2 * (n - i); ++k)
-            in[k] = src[2 * i + k];
-        cartToPolar16(in, outMagnitude, outPhase);
-        for (int k = 0; k < n - i; ++k)
-        {
-            magnitude[i + k] = outMagnitude[k];
-            phase[i + k] = outPhase[k];
-        }
-    }
+    cartToPolarInBlocks<16, cartToPolar16>(src, magnitude, phase, n);
 }
 
 void polarToCartAvx512(const float* magnitude, const float* phase, float* dst, int n)
 {
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        polarToCart16(magnitude + i, phase + i, dst + 2 * i);
-
-    if (i < n)
-    {
-        float inMagnitude[16] = {};
-        float inPhase[16] = {};
-        float out[32];
-        for (int k = 0; k < n - i; ++k)
-        {
-            inMagnitude[k] = magnitude[i + k];
-            inPhase[k] = phase[i + k];
-        }
-        polarToCart16(inMagnitude, inPhase, out);
-        for (int k = 0; k < 2 * (n - i); ++k)
-            dst[2 * i + k] = out[k];
-    }
+    polarToCartInBlocks<16, polarToCart16>(magnitude, phase, dst, n);
 }
 } // namespace ippStandIn
