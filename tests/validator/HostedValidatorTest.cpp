@@ -125,6 +125,42 @@ TEST_P(FormatTest, EveryParameterValueSurvivesItsText)
     }
 }
 
+// A host that changes its sample rate prepares again without releasing first. The new chain
+// must behave exactly like a fresh instance's at that rate, with the new latency.
+TEST_P(FormatTest, PreparesAgainAtANewRateWithoutRelease)
+{
+    const auto settings = [](juce::AudioPluginInstance& instance) {
+        Hosting::SetPlainValue(*Parameter(instance, "Tooth"), 45.0f);
+        Hosting::SetPlainValue(*Parameter(instance, "Cage"), 7.0f);
+        Hosting::SetPlainValue(*Parameter(instance, "Aether"), 3000.0f);
+    };
+
+    auto instance = Load(GetParam());
+    ASSERT_NE(instance, nullptr);
+    settings(*instance);
+
+    for (const double sampleRate : { 44100.0, 96000.0, 22050.0, 192000.0, 48000.0 })
+    {
+        SCOPED_TRACE(sampleRate);
+        const int latency = ExpectedLatency(sampleRate);
+        const auto input = MakeSignal(Signal::Noise, 2, latency + 2 * 4096, sampleRate);
+        const auto blocks = FixedBlocks(input.getNumSamples(), 512);
+
+        Prepare(*instance, sampleRate, 512, 2, false);
+        const auto rendered = Render(*instance, input, blocks);
+        EXPECT_EQ(FirstUncleanSample(rendered.output), "");
+        EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls, 1));
+        Hosting::FlushMessages();
+        EXPECT_EQ(instance->getLatencySamples(), latency);
+
+        auto fresh = Load(GetParam(), sampleRate);
+        ASSERT_NE(fresh, nullptr);
+        settings(*fresh);
+        Prepare(*fresh, sampleRate, 512);
+        EXPECT_EQ(FirstDifference(Render(*fresh, input, blocks).output, rendered.output), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(PluginFormat::VST3, PluginFormat::LV2), FormatTestName);
 
 // ---------------------------------------------------------------------------------------------

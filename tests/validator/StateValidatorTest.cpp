@@ -1,1 +1,211 @@
-// placeholder
+// Saved state through the built VST3 and LV2: a saved state comes back whole, and hostile blocks
+// (a damaged project, a state from something else) change nothing, or only what they can say
+// sensibly, and never leave the plug-in producing anything but clean audio.
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "HostedPlugin.h"
+#include "Signals.h"
+
+namespace Validator
+{
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356;
+
+// The plug-in's block: magic number, length of the text, the text, a zero byte; `length`
+// replaces the true length when given.
+juce::MemoryBlock StateBlock(const juce::String& text, juce::uint32 magic = stateMagic,
+                             std::optional<juce::int32> length = std::nullopt)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(static_cast<int>(magic));
+    out.writeInt(length.value_or(static_cast<juce::int32>(text.getNumBytesAsUTF8())));
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+juce::MemoryBlock Bytes(std::initializer_list<unsigned char> bytes) { return { bytes.begin(), bytes.size() }; }
+
+juce::MemoryBlock RandomBytes(int size, juce::int64 seed)
+{
+    juce::Random random(seed);
+    juce::MemoryBlock block(static_cast<size_t>(size));
+    random.fillBitsRandomly(block.getData(), block.getSize());
+    return block;
+}
+
+// Plain values in the order of pluginParameters.
+using Values = std::array<float, 5>;
+constexpr float unchanged = std::numeric_limits<float>::quiet_NaN();
+constexpr Values allUnchanged = { unchanged, unchanged, unchanged, unchanged, unchanged };
+
+// What the instance holds before each hostile block.
+constexpr Values knownValues = { 45.0f, 7.0f, 1234.5f, 0.3f, 1.75f };
+
+class StateTest : public HostedPluginTest, public ::testing::WithParamInterface<PluginFormat>
+{
+protected:
+    void SetUp() override
+    {
+        instance = Load(GetParam(), 48000.0, 512);
+        ASSERT_NE(instance, nullptr);
+        Prepare(*instance, 48000.0, 512);
+    }
+
+    void SetValues(const Values& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (auto* parameter = Parameter(*instance, pluginParameters[i].name))
+                Hosting::SetPlainValue(*parameter, values[i]);
+        Settle();
+    }
+
+    // Normalised values, as the host holds them.
+    std::array<float, 5> NormalisedValues()
+    {
+        std::array<float, 5> values{};
+        for (size_t i = 0; i < values.size(); ++i)
+            if (auto* parameter = Parameter(*instance, pluginParameters[i].name))
+                values[i] = parameter->getValue();
+        return values;
+    }
+
+    void Restore(const juce::MemoryBlock& block)
+    {
+        Hosting::SetPluginState(*instance, block);
+        Settle();
+    }
+
+    // An LV2 host learns values that the plug-in changed itself from its output after a block; a
+    // VST3 host's controller through the message loop.
+    void Settle()
+    {
+        const auto silence = MakeSignal(Signal::Silence, 2, 64, 48000.0);
+        Render(*instance, silence, { 64 });
+        Hosting::FlushMessages();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+float Normalised(size_t index, float plain)
+{
+    const auto& spec = pluginParameters[index];
+    return (plain - spec.minimum) / (spec.maximum - spec.minimum);
+}
+
+TEST_P(StateTest, SavedStateComesBackAfterTheValuesChange)
+{
+    juce::Random random(99);
+    const auto randomValues = [&random] {
+        Values values{};
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            const auto& spec = pluginParameters[i];
+            values[i] = spec.minimum + random.nextFloat() * (spec.maximum - spec.minimum);
+        }
+        return values;
+    };
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SetValues(randomValues());
+        const auto saved = NormalisedValues();
+        const auto block = Hosting::GetPluginState(*instance);
+        ASSERT_GT(block.getSize(), 9u);
+
+        SetValues(randomValues());
+        Restore(block);
+
+        const auto restored = NormalisedValues();
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_NEAR(restored[i], saved[i], 1.0e-6) << pluginParameters[i].name;
+    }
+}
+
+struct HostileCase
+{
+    const char* name;
+    juce::MemoryBlock block;
+    Values expected; // plain values; `unchanged` where the parameter keeps its value
+};
+
+std::vector<HostileCase> HostileCases()
+{
+    const juce::String valid = "<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>";
+    const Values validValues = { -10.0f, 3.0f, 5000.0f, 1.5f, 0.5f };
+
+    return {
+        { "an empty block", {}, allUnchanged },
+        { "fewer bytes than a header", Bytes({ 0x56, 0x43, 0x32, 0x21, 0x05 }), allUnchanged },
+        { "a wrong magic number", StateBlock(valid, stateMagic + 1), allUnchanged },
+        { "a length of zero", StateBlock(valid, stateMagic, 0), allUnchanged },
+        { "a negative length", StateBlock(valid, stateMagic, -5), allUnchanged },
+        { "a length beyond the data", StateBlock(valid, stateMagic, 1 << 30), validValues },
+        { "truncated XML", StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aeth"), allUnchanged },
+        { "text that is no XML", StateBlock("Tooth=-10 Cage=3"), allUnchanged },
+        { "another element", StateBlock("<OTHER_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"),
+          allUnchanged },
+        { "the tag in lower case",
+          StateBlock("<sorrowmill_xml Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"), validValues },
+        { "texts that are not finite numbers",
+          StateBlock("<SORROWMILL_XML Tooth=\"nan\" Cage=\"inf\" Aether=\"-inf\" Focus=\"1e999\" Aspect=\"0.5\"/>"),
+          { unchanged, unchanged, unchanged, unchanged, 0.5f } },
+        { "values far outside the ranges",
+          StateBlock("<SORROWMILL_XML Tooth=\"1e30\" Cage=\"-1e30\" Aether=\"1e30\" Focus=\"-1e30\" Aspect=\"1e30\"/>"),
+          { 135.0f, 1.0f, 8008.0f, 0.0f, 2.0f } },
+        { "values just outside the ranges",
+          StateBlock("<SORROWMILL_XML Tooth=\"-135.5\" Cage=\"64.5\" Aether=\"454\" Focus=\"2.01\" Aspect=\"-0.01\"/>"),
+          { -135.0f, 64.0f, 455.0f, 2.0f, 0.0f } },
+        { "every attribute missing", StateBlock("<SORROWMILL_XML/>"), { 0.0f, 1.0f, 455.0f, 0.0f, 0.0f } },
+        { "random bytes", RandomBytes(300, 5), allUnchanged },
+        { "random bytes behind the magic number", [] {
+              auto block = RandomBytes(300, 6);
+              const juce::uint32 magic = juce::ByteOrder::swapIfBigEndian(stateMagic);
+              std::memcpy(block.getData(), &magic, sizeof magic);
+              return block;
+          }(),
+          allUnchanged },
+    };
+}
+
+TEST_P(StateTest, HostileBlocksChangeOnlyWhatTheyCanSaySensibly)
+{
+    // Long enough to bring the restored settings through the rotators to the output.
+    const int numSamples = ExpectedLatency(48000.0) + 2 * 4096;
+    const auto input = MakeSignal(Signal::FullScaleSquare, 2, numSamples, 48000.0);
+
+    for (const auto& hostile : HostileCases())
+    {
+        SCOPED_TRACE(hostile.name);
+        SetValues(knownValues);
+        const auto before = NormalisedValues();
+
+        Restore(hostile.block);
+
+        const auto after = NormalisedValues();
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            const float expected = std::isnan(hostile.expected[i]) ? before[i] : Normalised(i, hostile.expected[i]);
+            EXPECT_NEAR(after[i], expected, 1.0e-6) << pluginParameters[i].name;
+        }
+
+        Prepare(*instance, 48000.0, 512);
+        const auto rendered = Render(*instance, input, FixedBlocks(numSamples, 512));
+        EXPECT_EQ(FirstUncleanSample(rendered.output), "");
+        EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StateTest, ::testing::Values(PluginFormat::VST3, PluginFormat::LV2), FormatTestName);
+} // namespace
+} // namespace Validator
