@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "HeadlessWindow.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -48,47 +49,35 @@ inline bool SamePixels(const juce::Image& a, const juce::Image& b, juce::Rectang
     return true;
 }
 
-// A host window for the editor: a top-level component on JUCE's desktop through a peer with no
-// native window, so that mouse presses reach the editor's children through JUCE's own mouse
-// sources (hit tests, the component under the mouse, isMouseButtonDown) without a display. The
-// window sits at (ORIGIN, ORIGIN) of the screen with the editor filling it.
-class EditorOnScreen : public juce::Component
+// A host window for the editor: the editor fills a headless window at (ORIGIN, ORIGIN) of the
+// screen, so that mouse presses reach its children through JUCE's own mouse sources. Each source
+// remembers where it holds the mouse down, and lets go when the window goes.
+class EditorOnScreen
 {
 public:
-    explicit EditorOnScreen(juce::Component& editorToShow) : editor(editorToShow)
+    explicit EditorOnScreen(juce::Component& editor)
+        : window({ ORIGIN, ORIGIN, editor.getWidth(), editor.getHeight() }, &editor,
+                 // Events a second apart, so that two presses never make a double-click.
+                 { juce::Time::currentTimeMillis(), 1000 })
     {
-        setBounds(ORIGIN, ORIGIN, editor.getWidth(), editor.getHeight());
-        addAndMakeVisible(editor);
-        editor.setTopLeftPosition(0, 0);
-        setVisible(true);
-        addToDesktop(0);
     }
 
-    ~EditorOnScreen() override
-    {
-        ReleaseAll();
-        removeFromDesktop();
-        removeChildComponent(&editor);
-    }
+    ~EditorOnScreen() { ReleaseAll(); }
 
     // The main mouse, or a second source (a pen) that can hold another knob at the same time.
-    enum class Source
-    {
-        mouse,
-        pen
-    };
+    using Source = HeadlessWindow::Source;
 
     void Press(juce::Point<int> at, Source source = Source::mouse)
     {
-        Send(at, source, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-        (source == Source::mouse ? mouseAt : penAt) = at;
+        window.Press(at.toFloat(), source);
+        HeldAt(source) = at;
     }
 
     void Release(Source source = Source::mouse)
     {
-        auto& at = source == Source::mouse ? mouseAt : penAt;
+        auto& at = HeldAt(source);
         if (at.x >= 0)
-            Send(at, source, juce::ModifierKeys());
+            window.Release(at.toFloat(), source);
         at = {-1, -1};
     }
 
@@ -107,55 +96,10 @@ public:
 
     static constexpr int ORIGIN = 100;
 
-protected:
-    juce::ComponentPeer* createNewPeer(int styleFlags, void*) override { return new Peer(*this, styleFlags); }
-
 private:
-    void Send(juce::Point<int> at, Source source, juce::ModifierKeys mods)
-    {
-        // Events a second apart, so that two presses never make a double-click.
-        eventTime += 1000;
-        getPeer()->handleMouseEvent(source == Source::mouse ? juce::MouseInputSource::InputSourceType::mouse
-                                                            : juce::MouseInputSource::InputSourceType::pen,
-                                    at.toFloat(), mods, juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, eventTime);
-    }
+    juce::Point<int>& HeldAt(Source source) { return source == Source::mouse ? mouseAt : penAt; }
 
-    struct Peer : public juce::ComponentPeer
-    {
-        Peer(juce::Component& c, int windowStyle) : juce::ComponentPeer(c, windowStyle) {}
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible(bool) override {}
-        void setTitle(const juce::String&) override {}
-        void setBounds(const juce::Rectangle<int>&, bool) override {}
-        juce::Rectangle<int> getBounds() const override { return component.getBounds(); }
-        juce::Point<float> localToGlobal(juce::Point<float> p) override { return p + component.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal(juce::Point<float> p) override { return p - component.getPosition().toFloat(); }
-        using juce::ComponentPeer::globalToLocal;
-        using juce::ComponentPeer::localToGlobal;
-        void setMinimised(bool) override {}
-        bool isMinimised() const override { return false; }
-        void setFullScreen(bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon(const juce::Image&) override {}
-        bool contains(juce::Point<int> p, bool) const override { return component.getLocalBounds().contains(p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop(bool) override { return false; }
-        void toFront(bool) override {}
-        void toBehind(juce::ComponentPeer*) override {}
-        bool isFocused() const override { return true; }
-        void grabFocus() override {}
-        void textInputRequired(juce::Point<int>, juce::TextInputTarget&) override {}
-        void repaint(const juce::Rectangle<int>&) override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha(float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return {}; }
-    };
-
-    juce::Component& editor;
+    HeadlessWindow window;
     juce::Point<int> mouseAt{-1, -1};
     juce::Point<int> penAt{-1, -1};
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };

@@ -44,7 +44,7 @@ protected:
 
     KnobTestProcessor processor;
     juce::AudioParameterFloat* parameter = processor.cage;
-    HeadlessWindow window { 300, 200 };
+    HeadlessWindow window { juce::Rectangle<int>(300, 200) };
     TextureSlider knob { parameter };
     HostLog host;
 };

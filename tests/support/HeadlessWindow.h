@@ -4,25 +4,53 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// When the mouse events a window sends happen: the first one `spacing` milliseconds after `start`,
+// each further one `spacing` after the last.
+struct EventClock
+{
+    std::int64_t start;
+    std::int64_t spacing;
+};
+
 // A top-level component that sits on JUCE's desktop through a peer with no native window, so that
-// mouse input can be fed through JUCE's own mouse source without a display: hit tests, the
+// mouse input can be fed through JUCE's own mouse sources without a display: hit tests, the
 // component under the mouse, isMouseButtonDown() and double-click counting all behave as they do
-// in a real window. Screen coordinates equal the window's own.
+// in a real window. The window's screen position is its bounds' top-left corner.
 class HeadlessWindow : public juce::Component
 {
 public:
-    HeadlessWindow(int width, int height)
+    using Source = juce::MouseInputSource::InputSourceType;
+
+    // A window at `bounds` on the screen; `content`, where given, fills it from its top-left corner
+    // and is taken out again when the window goes.
+    explicit HeadlessWindow(juce::Rectangle<int> bounds, juce::Component* contentToShow = nullptr,
+                            EventClock clock = { 1000000, 10 })
+        : content(contentToShow), eventTime(clock.start), eventSpacing(clock.spacing)
     {
-        setBounds(0, 0, width, height);
+        setBounds(bounds);
+        if (content != nullptr)
+        {
+            addAndMakeVisible(*content);
+            content->setTopLeftPosition(0, 0);
+        }
         setVisible(true);
         addToDesktop(0);
     }
 
-    ~HeadlessWindow() override { removeFromDesktop(); }
+    ~HeadlessWindow() override
+    {
+        removeFromDesktop();
+        if (content != nullptr)
+            removeChildComponent(content);
+    }
 
-    void Press(juce::Point<float> position) { Send(position, juce::ModifierKeys::leftButtonModifier); }
-    void DragTo(juce::Point<float> position) { Send(position, juce::ModifierKeys::leftButtonModifier); }
-    void Release(juce::Point<float> position) { Send(position, 0); }
+    // Positions are in the window's own coordinates.
+    void Press(juce::Point<float> position, Source source = Source::mouse)
+    {
+        Send(position, juce::ModifierKeys::leftButtonModifier, source);
+    }
+    void DragTo(juce::Point<float> position) { Send(position, juce::ModifierKeys::leftButtonModifier, Source::mouse); }
+    void Release(juce::Point<float> position, Source source = Source::mouse) { Send(position, 0, source); }
 
     void Click(juce::Point<float> position)
     {
@@ -46,7 +74,7 @@ public:
         wheel.isReversed = false;
         wheel.isSmooth = false;
         wheel.isInertial = false;
-        getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, position, NextTime(), wheel);
+        getPeer()->handleMouseWheel(Source::mouse, position, NextTime(), wheel);
     }
 
     // Lets the next click count as a new single click.
@@ -60,14 +88,13 @@ protected:
     juce::ComponentPeer* createNewPeer(int styleFlags, void*) override { return new Peer(*this, styleFlags); }
 
 private:
-    void Send(juce::Point<float> position, int buttons)
+    void Send(juce::Point<float> position, int buttons, Source source)
     {
-        getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position,
-                                    juce::ModifierKeys(buttons), juce::MouseInputSource::defaultPressure,
+        getPeer()->handleMouseEvent(source, position, juce::ModifierKeys(buttons), juce::MouseInputSource::defaultPressure,
                                     juce::MouseInputSource::defaultOrientation, NextTime());
     }
 
-    std::int64_t NextTime() { return eventTime += 10; }
+    std::int64_t NextTime() { return eventTime += eventSpacing; }
 
     struct Peer : public juce::ComponentPeer
     {
@@ -103,5 +130,7 @@ private:
         juce::StringArray getAvailableRenderingEngines() override { return {}; }
     };
 
-    std::int64_t eventTime = 1000000;
+    juce::Component* const content;
+    std::int64_t eventTime;
+    const std::int64_t eventSpacing;
 };
