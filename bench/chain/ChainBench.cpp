@@ -1,26 +1,25 @@
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 #include <juce_events/juce_events.h>
 
 #include "IPPWrapper.h"
 #include "PluginProcessor.h"
+#include "TestSignals.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
+// One stretch of noise laid into the channels one after the other.
 juce::AudioBuffer<float> NoiseBlock(int channels, int n, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    const auto samples = Noise(static_cast<std::size_t>(channels * n), 0.5f, seed);
     juce::AudioBuffer<float> buffer(channels, n);
     for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            buffer.setSample(c, i, dist(rng));
+        buffer.copyFrom(c, 0, samples.data() + c * n, n);
     return buffer;
 }
 

@@ -1,30 +1,20 @@
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 #include "IPPWrapper.h"
 #include "PVOCRotate.h"
+#include "TestSignals.h"
 
 namespace
 {
-std::vector<float> Noise(size_t n)
-{
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
-
 // The floor of the algorithm: one forward and one inverse real FFT of 4096 points per hop.
 void FFTPair(benchmark::State& state)
 {
     FFTSpec_R_32f* spec = nullptr;
     unsigned char* buffer = nullptr;
     IPP::FFT::Init(&spec, 12, &buffer);
-    auto frame = Noise(8192);
+    auto frame = Noise(8192, 0.5f, 42);
     std::vector<float> spectrum(8192);
     for (auto _ : state)
     {
@@ -43,7 +33,7 @@ void RotateOneHop(benchmark::State& state)
     PVOC::Rotate rotator(4096, 48000, 4);
     rotator.ratio = 1.37f;
     rotator.cage = static_cast<float>(state.range(0));
-    const auto input = Noise(1 << 20);
+    const auto input = Noise(1 << 20, 0.5f, 42);
     std::vector<float> block(1024);
     size_t pos = 0;
     for (auto _ : state)

@@ -5,27 +5,17 @@
 
 #include "IPPWrapper.h"
 #include "PolarKernels.h"
+#include "TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 constexpr int order = 12;
 constexpr int n = 1 << order;
-
-std::vector<float> randomValues(std::size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> v(count);
-    for (auto& x : v)
-        x = distribution(random);
-    return v;
-}
 
 // Scalar real FFT: an N / 2-point complex radix-2 FFT of the even/odd samples, then the split into
 // the N / 2 + 1 bins of the real signal (CCS layout), and the reverse with 1 / N scaling. Complex
@@ -139,7 +129,7 @@ void FFTPair_Wrapper(benchmark::State& state)
     FFTSpec_R_32f* spec = nullptr;
     unsigned char* buffer = nullptr;
     IPP::FFT::Init(&spec, order, &buffer);
-    const auto frame = randomValues(n, 1);
+    const auto frame = Noise(n, 1.0f, 1);
     std::vector<float> spectrum(2 * (std::size_t)n), back(n);
     for (auto _ : state)
     {
@@ -153,7 +143,7 @@ void FFTPair_Wrapper(benchmark::State& state)
 void FFTPair_ScalarRadix2(benchmark::State& state)
 {
     ScalarRealFFT fft(n);
-    const auto frame = randomValues(n, 1);
+    const auto frame = Noise(n, 1.0f, 1);
     std::vector<float> spectrum(2 * (std::size_t)n), back(n);
 
     // The comparison is only fair if the scalar pair does the same job: check it against the
@@ -184,7 +174,7 @@ void FFTPair_ScalarRadix2(benchmark::State& state)
 
 void RectToPolar_Wrapper(benchmark::State& state)
 {
-    const auto spectrum = randomValues(2 * (std::size_t)n, 2);
+    const auto spectrum = Noise(2 * (std::size_t)n, 1.0f, 2);
     std::vector<float> magnitude(n), phase(n);
     for (auto _ : state)
     {
@@ -196,7 +186,7 @@ void RectToPolar_Wrapper(benchmark::State& state)
 // The four-wide kernel that processors without AVX2 run.
 void RectToPolar_Sse2Kernel(benchmark::State& state)
 {
-    const auto spectrum = randomValues(2 * (std::size_t)n, 2);
+    const auto spectrum = Noise(2 * (std::size_t)n, 1.0f, 2);
     std::vector<float> magnitude(n), phase(n);
     for (auto _ : state)
     {
@@ -207,7 +197,7 @@ void RectToPolar_Sse2Kernel(benchmark::State& state)
 
 void RectToPolar_ScalarLibm(benchmark::State& state)
 {
-    const auto spectrum = randomValues(2 * (std::size_t)n, 2);
+    const auto spectrum = Noise(2 * (std::size_t)n, 1.0f, 2);
     std::vector<float> magnitude(n), phase(n);
     for (auto _ : state)
     {
@@ -223,8 +213,8 @@ void RectToPolar_ScalarLibm(benchmark::State& state)
 
 void PolarToRect_Wrapper(benchmark::State& state)
 {
-    const auto magnitude = randomValues(n, 3);
-    auto phase = randomValues(n, 4);
+    const auto magnitude = Noise(n, 1.0f, 3);
+    auto phase = Noise(n, 1.0f, 4);
     for (auto& p : phase)
         p *= 3.14159f;
     std::vector<float> spectrum(2 * (std::size_t)n);
@@ -237,8 +227,8 @@ void PolarToRect_Wrapper(benchmark::State& state)
 
 void PolarToRect_Sse2Kernel(benchmark::State& state)
 {
-    const auto magnitude = randomValues(n, 3);
-    auto phase = randomValues(n, 4);
+    const auto magnitude = Noise(n, 1.0f, 3);
+    auto phase = Noise(n, 1.0f, 4);
     for (auto& p : phase)
         p *= 3.14159f;
     std::vector<float> spectrum(2 * (std::size_t)n);
@@ -251,8 +241,8 @@ void PolarToRect_Sse2Kernel(benchmark::State& state)
 
 void PolarToRect_ScalarLibm(benchmark::State& state)
 {
-    const auto magnitude = randomValues(n, 3);
-    auto phase = randomValues(n, 4);
+    const auto magnitude = Noise(n, 1.0f, 3);
+    auto phase = Noise(n, 1.0f, 4);
     for (auto& p : phase)
         p *= 3.14159f;
     std::vector<float> spectrum(2 * (std::size_t)n);

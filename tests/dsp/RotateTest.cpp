@@ -2,34 +2,16 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "PVOCRotate.h"
+#include "TestSignals.h"
 
 namespace
 {
 constexpr unsigned frameSize = 4096;
 constexpr unsigned overlap = 4;
 constexpr unsigned latency = 5120;
-
-std::vector<float> Noise(size_t n, unsigned seed = 1)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
-
-std::vector<float> Sine(size_t n, double frequency, double rate, float amplitude)
-{
-    std::vector<float> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
-    return v;
-}
 
 // Runs a stream through a fresh rotator in blocks of the given sizes, cycling through them.
 std::vector<float> Rotated(std::vector<float> stream, const std::vector<unsigned>& blocks, float ratio, float cage,
@@ -68,21 +50,6 @@ std::pair<double, double> BandOf(uint32_t k, float cage)
     return band;
 }
 
-// Magnitude of one frequency in a stretch of signal (Hann-windowed correlation).
-double LevelAt(const float* x, size_t n, double frequency, double rate)
-{
-    double re = 0, im = 0, windowSum = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
-        const double phase = 2.0 * M_PI * frequency * static_cast<double>(i) / rate;
-        re += w * x[i] * std::cos(phase);
-        im += w * x[i] * std::sin(phase);
-        windowSum += w;
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
-}
-
 // The strongest frequency of a stretch of signal, searched on a fine grid.
 double PeakFrequency(const float* x, size_t n, double rate, double from, double to)
 {
@@ -102,7 +69,7 @@ double PeakFrequency(const float* x, size_t n, double rate, double from, double 
 
 TEST(Rotate, FirstOutputsAreExactlyTheLatencyInZeros)
 {
-    const auto out = Rotated(Noise(latency + 4000), { 512 }, 1.0f, 16.0f);
+    const auto out = Rotated(Noise(latency + 4000, 0.5f, 1), { 512 }, 1.0f, 16.0f);
     for (size_t i = 0; i < latency; ++i)
         ASSERT_EQ(out[i], 0.0f) << i;
     double energy = 0;
@@ -123,7 +90,7 @@ TEST(Rotate, LatencyFieldsGive5120)
 
 TEST(Rotate, OutputDoesNotDependOnBlockSplit)
 {
-    const auto input = Noise(120000, 7);
+    const auto input = Noise(120000, 0.5f, 7);
     const auto reference = Rotated(input, { 1024 }, 1.37f, 11.5f);
     for (const auto& blocks : std::vector<std::vector<unsigned>>{
              { 1, 7, 64, 513 }, { 4096 }, { 27648 }, { 40000 }, { 0, 300, 0, 1000 }, { 120000 } })
@@ -298,7 +265,7 @@ TEST(Rotate, HostileSettingsFinishAndStayFinite)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const auto input = Noise(3 * 4096, 3);
+    const auto input = Noise(3 * 4096, 0.5f, 3);
     for (float cage : { -1.0f, -5.0f, -1.0e30f, 65.0f, 1.0e10f, 4294967296.0f, 1.0e30f, nan, inf, -inf })
         for (float ratio : { 1.0f, nan, inf, -inf, 1.0e38f, -1.0e38f, 1.0e6f })
         {

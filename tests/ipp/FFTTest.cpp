@@ -2,12 +2,12 @@
 // imaginary parts of bins 0 and N / 2, and independence from the caller's alignment.
 
 #include "IPPWrapper.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -23,16 +23,6 @@ struct Transform
     FFTSpec_R_32f* spec = nullptr;
     unsigned char* buffer = nullptr;
 };
-
-std::vector<float> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<std::size_t>(n));
-    for (auto& v : x)
-        v = distribution(random);
-    return x;
-}
 
 // The CCS spectrum of x by a direct sum in double, the reference for the packing and the sign.
 std::vector<double> referenceSpectrum(const std::vector<float>& x)
@@ -84,7 +74,7 @@ TEST(RealFFT, ForwardMatchesTheDefinitionAndZeroesTheOuterImaginaryParts)
     for (int order : {1, 2, 5, 9})
     {
         Transform fft(order);
-        const auto x = randomSignal(fft.n, 10u + (unsigned)order);
+        const auto x = Noise(fft.n, 1.0f, 10u + (unsigned)order);
         std::vector<float> out((std::size_t)fft.n + 2, 5.0f);
         IPP::FFT::Forward(x.data(), out.data(), fft.spec, fft.buffer);
         const auto expected = referenceSpectrum(x);
@@ -100,7 +90,7 @@ TEST(RealFFT, ForwardWritesExactlyNPlusTwoFloats)
     // The phase vocoder clears a 2N array, transforms into it and reads N complex values: the
     // bins above N / 2 must still be zero.
     Transform fft(12);
-    const auto x = randomSignal(fft.n, 3);
+    const auto x = Noise(fft.n, 1.0f, 3);
     std::vector<float> spectrum(2 * (std::size_t)fft.n, 0.0f);
     IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
     for (std::size_t i = (std::size_t)fft.n + 2; i < spectrum.size(); ++i)
@@ -115,7 +105,7 @@ TEST(RealFFT, ForwardWritesExactlyNPlusTwoFloats)
 TEST(RealFFT, InverseIgnoresTheImaginaryPartsOfBinZeroAndNyquist)
 {
     Transform fft(6);
-    const auto x = randomSignal(fft.n, 4);
+    const auto x = Noise(fft.n, 1.0f, 4);
     std::vector<float> spectrum((std::size_t)fft.n + 2);
     IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
 
@@ -135,7 +125,7 @@ TEST(RealFFT, InverseOfForwardReturnsTheSignalForEveryLength)
     for (int order = 3; order <= 13; ++order)
     {
         Transform fft(order);
-        const auto x = randomSignal(fft.n, 100u + (unsigned)order);
+        const auto x = Noise(fft.n, 1.0f, 100u + (unsigned)order);
         const auto original = x;
         std::vector<float> spectrum((std::size_t)fft.n + 2), back((std::size_t)fft.n);
         IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
@@ -152,7 +142,7 @@ TEST(RealFFT, InverseOfForwardReturnsTheSignalForEveryLength)
 TEST(RealFFT, MisalignedArraysGiveTheSameResults)
 {
     Transform fft(12);
-    const auto x = randomSignal(fft.n, 5);
+    const auto x = Noise(fft.n, 1.0f, 5);
     const std::size_t n = (std::size_t)fft.n;
 
     std::vector<float> alignedSpectrum(n + 2), alignedBack(n);
@@ -185,7 +175,7 @@ TEST(RealFFT, SpecsAndWorkBuffersAreAlignedAndTransformsLeaveThemUsable)
 
     // Two specs of one length share nothing a transform writes: interleaved use stays exact.
     Transform other(10);
-    const auto x = randomSignal(fft.n, 6);
+    const auto x = Noise(fft.n, 1.0f, 6);
     std::vector<float> a((std::size_t)fft.n + 2), b((std::size_t)fft.n + 2);
     IPP::FFT::Forward(x.data(), a.data(), fft.spec, fft.buffer);
     IPP::FFT::Forward(x.data(), b.data(), other.spec, other.buffer);
@@ -241,7 +231,7 @@ TEST(RealFFT, SetUpFromSeveralThreadsAtOnce)
         threads.emplace_back([t, &worst] {
             const int order = 4 + t % 4 + (t / 4) * 6; // 4..7 and 10..13
             Transform fft(order);
-            const auto x = randomSignal(fft.n, 200u + (unsigned)t);
+            const auto x = Noise(fft.n, 1.0f, 200u + (unsigned)t);
             std::vector<float> spectrum((std::size_t)fft.n + 2), back((std::size_t)fft.n);
             IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
             IPP::FFT::Inverse(spectrum.data(), back.data(), fft.spec, fft.buffer);

@@ -2,27 +2,17 @@
 // convolver in both of its forms.
 
 #include "IPPWrapper.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace
 {
-std::vector<float> noise(std::size_t length, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> v(length);
-    for (auto& x : v)
-        x = distribution(random);
-    return v;
-}
-
 // y[n] = sum over j of h[j] x[n - j], in double, with silence before x[0].
 std::vector<double> referenceConvolution(const std::vector<float>& x, const std::vector<float>& h, std::size_t length)
 {
@@ -100,9 +90,7 @@ TEST(FixedLowPassFilter, RunningFilterShowsTheDesignedGainAcrossBlocks)
     for (double frequency : {300.0, 2000.0, 6000.0})
     {
         IPP::FixedLowPassFilter filter(rate, cutoff, 4);
-        std::vector<float> x(44100);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] = (float)std::sin(2.0 * M_PI * frequency * (double)i / rate);
+        auto x = Sine(44100, frequency, rate, 1.0f);
         // Uneven blocks: the state carries from call to call.
         for (std::size_t position = 0, block = 1; position < x.size(); position += block, block = block * 3 % 1000 + 1)
             filter.Process((unsigned)std::min(block, x.size() - position), x.data() + position);
@@ -127,7 +115,7 @@ TEST(FixedLowPassFilter, FailedDesignPassesSamplesUnchanged)
     {
         IPP::FixedLowPassFilter filter(c.sampleRate, c.cutoff, c.order);
         EXPECT_EQ(filter.state, nullptr) << c.cutoff << " " << c.order;
-        auto samples = noise(100, 1);
+        auto samples = Noise(100, 1.0f, 1);
         const auto original = samples;
         filter.Process(100, samples.data());
         EXPECT_EQ(samples, original) << c.cutoff << " " << c.order;
@@ -136,8 +124,8 @@ TEST(FixedLowPassFilter, FailedDesignPassesSamplesUnchanged)
 
 TEST(FIRFilter, BlockSizesDoNotChangeTheOutput)
 {
-    const auto x = noise(3000, 2);
-    const auto h = noise(37, 3);
+    const auto x = Noise(3000, 1.0f, 2);
+    const auto h = Noise(37, 1.0f, 3);
     const auto reference = referenceConvolution(x, h, x.size());
 
     const std::vector<unsigned> blockPatterns[] = {{300}, {1, 299, 17, 256, 3}, {257, 255, 300}};
@@ -166,8 +154,8 @@ TEST(FIRFilter, BlockSizesDoNotChangeTheOutput)
 
 TEST(FIRFilter, NewTapsKeepThePastInput)
 {
-    const auto x = noise(200, 4);
-    const auto first = noise(8, 5), second = noise(8, 6);
+    const auto x = Noise(200, 1.0f, 4);
+    const auto first = Noise(8, 1.0f, 5), second = Noise(8, 1.0f, 6);
     IPP::FIRFilter filter(100, 8);
     filter.SetTaps(8, first.data());
     std::vector<float> y(200);
@@ -185,8 +173,8 @@ TEST(FIRFilter, NewTapsKeepThePastInput)
 
 TEST(FIRFilter, InPlaceEqualsSeparateArrays)
 {
-    const auto x = noise(500, 7);
-    const auto h = noise(20, 8);
+    const auto x = Noise(500, 1.0f, 7);
+    const auto h = Noise(20, 1.0f, 8);
     IPP::FIRFilter separate(128, 20), inPlace(128, 20);
     separate.SetTaps(20, h.data());
     inPlace.SetTaps(20, h.data());
@@ -211,7 +199,7 @@ TEST(FIRFilter, SingleTapScalesWithoutADelayLine)
 
 TEST(Convolver, IdentityAndDelayByOne)
 {
-    const auto x = noise(100, 9);
+    const auto x = Noise(100, 1.0f, 9);
     IPP::Convolver convolver(100, 4);
     std::vector<float> y(100);
 
@@ -238,12 +226,12 @@ TEST(Convolver, ConvolvesWithTheTapsItReceived)
     const Case cases[] = {{256, 9}, {256, 32}, {300, 33}, {1000, 700}, {40, 2000}};
     for (const auto& c : cases)
     {
-        const auto h = noise(c.taps, 10 + c.taps);
+        const auto h = Noise(c.taps, 1.0f, 10 + c.taps);
         IPP::Convolver convolver(c.block, c.taps);
         convolver.SetTaps(c.taps, h.data());
         for (unsigned n : {c.block, c.block / 2 + 1})
         {
-            const auto x = noise(n, 20 + n);
+            const auto x = Noise(n, 1.0f, 20 + n);
             std::vector<float> y(n);
             convolver.Process(n, x.data(), y.data());
             const auto reference = referenceConvolution(x, h, n);
@@ -257,10 +245,10 @@ TEST(Convolver, InPlaceEqualsSeparateArrays)
 {
     for (unsigned taps : {5u, 200u})
     {
-        const auto h = noise(taps, 11);
+        const auto h = Noise(taps, 1.0f, 11);
         IPP::Convolver convolver(256, taps);
         convolver.SetTaps(taps, h.data());
-        auto x = noise(256, 12);
+        auto x = Noise(256, 1.0f, 12);
         std::vector<float> y(256);
         convolver.Process(256, x.data(), y.data());
         convolver.Process(256, x.data(), x.data());
@@ -281,7 +269,7 @@ TEST(Convolve, DirectAndFFTFormsAgree)
     // The same lengths through both forms of the stand-in.
     for (int lengths : {33, 100, 513, 1500})
     {
-        const auto a = noise((std::size_t)lengths, 13), b = noise((std::size_t)lengths + 7, 14);
+        const auto a = Noise((std::size_t)lengths, 1.0f, 13), b = Noise((std::size_t)lengths + 7, 1.0f, 14);
         int size = 0;
         ASSERT_EQ(ippsConvolveGetBufferSize(lengths, lengths + 7, ipp32f, ippAlgAuto, &size), ippStsNoErr);
         Ipp8u* buffer = ippsMalloc_8u(size);

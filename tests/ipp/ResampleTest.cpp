@@ -2,11 +2,11 @@
 // the quality of a conversion there and back.
 
 #include "IPPWrapper.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
@@ -32,14 +32,6 @@ std::vector<float> resampleInBlocks(IPP::Resample::Quality quality, int inRate, 
         position += n;
     }
     return result;
-}
-
-std::vector<float> sine(double frequency, double rate, double amplitude, std::size_t length)
-{
-    std::vector<float> v(length);
-    for (std::size_t i = 0; i < length; ++i)
-        v[i] = (float)(amplitude * std::sin(2.0 * M_PI * frequency * (double)i / rate));
-    return v;
 }
 
 // Least-squares fit of a sine of known frequency over [begin, end); returns its amplitude and the
@@ -132,11 +124,7 @@ TEST(Resample, NothingComesOutUntilTheHistoryIsExceeded)
 
 TEST(Resample, BlockSizesDoNotChangeTheOutput)
 {
-    std::mt19937 random(17);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> input(20000);
-    for (auto& v : input)
-        v = noise(random);
+    const auto input = Noise(20000, 1.0f, 17);
 
     struct Case
     {
@@ -169,7 +157,7 @@ TEST(Resample, SineThereAndBackKeepsFrequencyAndLevel)
     // the original sample for sample.
     for (double frequency : {997.0, 9973.0})
     {
-        const auto input = sine(frequency, 44100.0, 0.5, 44100);
+        const auto input = Sine(44100, frequency, 44100.0, 0.5f);
         const std::vector<unsigned> blocks = {512, 100, 37, 512, 256};
         const auto up = resampleInBlocks(IPP::Resample::Window24, 44100, 48000, input, blocks);
         const auto back = resampleInBlocks(IPP::Resample::Window24, 48000, 44100, up, blocks);
@@ -194,7 +182,7 @@ TEST(Resample, DownsamplingRejectsWhatTheLowerRateCannotCarry)
 {
     // 30 kHz at 96 kHz lies well above the 22.05 kHz Nyquist frequency of 44.1 kHz: it must not
     // fold back into the band.
-    const auto input = sine(30000.0, 96000.0, 0.5, 96000);
+    const auto input = Sine(96000, 30000.0, 96000.0, 0.5f);
     const auto down = resampleInBlocks(IPP::Resample::Window24, 96000, 44100, input, {480});
     double energy = 0.0;
     for (std::size_t i = 1000; i < down.size() - 1000; ++i)

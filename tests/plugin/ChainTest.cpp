@@ -1,46 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "DelayLine.h"
 #include "PVOCRotate.h"
 #include "ProcessorFixture.h"
+#include "TestSignals.h"
 
 namespace
 {
-std::vector<float> Noise(size_t n, float amplitude, unsigned seed = 5)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-amplitude, amplitude);
-    std::vector<float> v(n);
-    for (auto& x : v)
-        x = dist(rng);
-    return v;
-}
-
-std::vector<float> Sine(size_t n, double frequency, double rate, float amplitude)
-{
-    std::vector<float> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
-    return v;
-}
-
-double LevelAt(const float* x, size_t n, double frequency, double rate)
-{
-    double re = 0, im = 0, windowSum = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
-        const double phase = 2.0 * M_PI * frequency * static_cast<double>(i) / rate;
-        re += w * x[i] * std::cos(phase);
-        im += w * x[i] * std::sin(phase);
-        windowSum += w;
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
-}
-
 constexpr float trim = 0.99884939f;
 } // namespace
 
@@ -87,7 +55,7 @@ TEST(Chain, DefaultSettingsGiveTheInputDelayedAndTrimmed)
         SorrowmillAudioProcessor p;
         p.prepareToPlay(rate, 512);
         const auto latency = static_cast<size_t>(p.getLatencySamples());
-        auto input = Noise(30000, 0.84f);
+        auto input = Noise(30000, 0.84f, 5);
         input[12345] = 0.84139f; // just below the limiter's threshold
         const auto output = Render{ p }(input, { 512 });
         for (size_t i = 0; i < output.size(); ++i)
@@ -102,7 +70,7 @@ TEST(Chain, BypassGivesTheDryInputDelayedFromTheFirstBlock)
     SetPlain(p.aetherParam, 5000.0f);
     p.prepareToPlay(48000, 256);
     const auto latency = static_cast<size_t>(p.getLatencySamples());
-    const auto input = Noise(20000, 1.0f);
+    const auto input = Noise(20000, 1.0f, 5);
     Render render{ p };
     render.bypassed = true;
     const auto output = render(input, { 256 });
@@ -205,7 +173,7 @@ TEST(Chain, MonoRunsOnlyChannelZero)
     ASSERT_NE(p.mainRotators[1], nullptr);
     Render render{ p };
     render.channels = 1;
-    const auto input = Noise(8000, 0.5f);
+    const auto input = Noise(8000, 0.5f, 5);
     const auto output = render(input, { 256 });
     EXPECT_EQ(p.mainRotators[1]->inputFifo.writeIndex, 0u);
     EXPECT_EQ(p.limiters[1]->writeIndex, 0u);
@@ -271,7 +239,7 @@ TEST(Chain, HostileParameterValuesStayFinite)
     {
         for (auto* parameter : p.getParameters())
             parameter->setValue(normalised);
-        const auto output = Render{ p }(Noise(3000, 1.0f), { 512 });
+        const auto output = Render{ p }(Noise(3000, 1.0f, 5), { 512 });
         for (float y : output)
             ASSERT_TRUE(std::isfinite(y)) << normalised;
     }
@@ -280,7 +248,7 @@ TEST(Chain, HostileParameterValuesStayFinite)
 TEST(Chain, ProcessingBeforePrepareIsSilent)
 {
     SorrowmillAudioProcessor p;
-    const auto output = Render{ p }(Noise(1000, 1.0f), { 500 });
+    const auto output = Render{ p }(Noise(1000, 1.0f, 5), { 500 });
     for (float y : output)
         ASSERT_EQ(y, 0.0f);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+// Signals to feed a stage under test or measurement, and a meter for one frequency of what comes
+// out.
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+// White noise, uniform in [-amplitude, amplitude]; the same seed gives the same samples.
+inline std::vector<float> Noise(std::size_t n, float amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> distribution(-amplitude, amplitude);
+    std::vector<float> v(n);
+    for (auto& x : v)
+        x = distribution(random);
+    return v;
+}
+
+// A sine from phase 0: the sine is taken in double, rounded to float, then scaled.
+inline std::vector<float> Sine(std::size_t n, double frequency, double rate, float amplitude)
+{
+    std::vector<float> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
+    return v;
+}
+
+// Magnitude of one frequency in a stretch of signal (Hann-windowed correlation), in the units of
+// the signal: a long enough sine of amplitude A at that frequency reads about A.
+inline double LevelAt(const float* x, std::size_t n, double frequency, double rate)
+{
+    double re = 0, im = 0, windowSum = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double phase = 2.0 * M_PI * frequency * static_cast<double>(i) / rate;
+        re += w * x[i] * std::cos(phase);
+        im += w * x[i] * std::sin(phase);
+        windowSum += w;
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
