@@ -172,89 +172,85 @@ void FFTPair_ScalarRadix2(benchmark::State& state)
     }
 }
 
-void RectToPolar_Wrapper(benchmark::State& state)
+// Times one conversion of a frame of random spectrum values to magnitudes and phases.
+template <typename Convert>
+void TimeRectToPolar(benchmark::State& state, Convert convert)
 {
     const auto spectrum = Noise(2 * (std::size_t)n, 1.0f, 2);
     std::vector<float> magnitude(n), phase(n);
     for (auto _ : state)
     {
-        IPP::RectToPolar(n, spectrum.data(), magnitude.data(), phase.data());
+        convert(spectrum.data(), magnitude.data(), phase.data());
         benchmark::DoNotOptimize(phase.data());
     }
+}
+
+// Times one conversion of a frame of random magnitudes and phases (within +-pi) to a spectrum.
+template <typename Convert>
+void TimePolarToRect(benchmark::State& state, Convert convert)
+{
+    const auto magnitude = Noise(n, 1.0f, 3);
+    auto phase = Noise(n, 1.0f, 4);
+    for (auto& p : phase)
+        p *= 3.14159f;
+    std::vector<float> spectrum(2 * (std::size_t)n);
+    for (auto _ : state)
+    {
+        convert(magnitude.data(), phase.data(), spectrum.data());
+        benchmark::DoNotOptimize(spectrum.data());
+    }
+}
+
+void RectToPolar_Wrapper(benchmark::State& state)
+{
+    TimeRectToPolar(state, [](const float* spectrum, float* magnitude, float* phase) {
+        IPP::RectToPolar(n, spectrum, magnitude, phase);
+    });
 }
 
 // The four-wide kernel that processors without AVX2 run.
 void RectToPolar_Sse2Kernel(benchmark::State& state)
 {
-    const auto spectrum = Noise(2 * (std::size_t)n, 1.0f, 2);
-    std::vector<float> magnitude(n), phase(n);
-    for (auto _ : state)
-    {
-        ippStandIn::cartToPolarSse2(spectrum.data(), magnitude.data(), phase.data(), n);
-        benchmark::DoNotOptimize(phase.data());
-    }
+    TimeRectToPolar(state, [](const float* spectrum, float* magnitude, float* phase) {
+        ippStandIn::cartToPolarSse2(spectrum, magnitude, phase, n);
+    });
 }
 
 void RectToPolar_ScalarLibm(benchmark::State& state)
 {
-    const auto spectrum = Noise(2 * (std::size_t)n, 1.0f, 2);
-    std::vector<float> magnitude(n), phase(n);
-    for (auto _ : state)
-    {
+    TimeRectToPolar(state, [](const float* spectrum, float* magnitude, float* phase) {
         for (int i = 0; i < n; ++i)
         {
-            const float re = spectrum[(std::size_t)(2 * i)], im = spectrum[(std::size_t)(2 * i + 1)];
-            magnitude[(std::size_t)i] = std::sqrt(re * re + im * im);
-            phase[(std::size_t)i] = std::atan2(im, re);
+            const float re = spectrum[2 * i], im = spectrum[2 * i + 1];
+            magnitude[i] = std::sqrt(re * re + im * im);
+            phase[i] = std::atan2(im, re);
         }
-        benchmark::DoNotOptimize(phase.data());
-    }
+    });
 }
 
 void PolarToRect_Wrapper(benchmark::State& state)
 {
-    const auto magnitude = Noise(n, 1.0f, 3);
-    auto phase = Noise(n, 1.0f, 4);
-    for (auto& p : phase)
-        p *= 3.14159f;
-    std::vector<float> spectrum(2 * (std::size_t)n);
-    for (auto _ : state)
-    {
-        IPP::PolarToRect(n, magnitude.data(), phase.data(), spectrum.data());
-        benchmark::DoNotOptimize(spectrum.data());
-    }
+    TimePolarToRect(state, [](const float* magnitude, const float* phase, float* spectrum) {
+        IPP::PolarToRect(n, magnitude, phase, spectrum);
+    });
 }
 
 void PolarToRect_Sse2Kernel(benchmark::State& state)
 {
-    const auto magnitude = Noise(n, 1.0f, 3);
-    auto phase = Noise(n, 1.0f, 4);
-    for (auto& p : phase)
-        p *= 3.14159f;
-    std::vector<float> spectrum(2 * (std::size_t)n);
-    for (auto _ : state)
-    {
-        ippStandIn::polarToCartSse2(magnitude.data(), phase.data(), spectrum.data(), n);
-        benchmark::DoNotOptimize(spectrum.data());
-    }
+    TimePolarToRect(state, [](const float* magnitude, const float* phase, float* spectrum) {
+        ippStandIn::polarToCartSse2(magnitude, phase, spectrum, n);
+    });
 }
 
 void PolarToRect_ScalarLibm(benchmark::State& state)
 {
-    const auto magnitude = Noise(n, 1.0f, 3);
-    auto phase = Noise(n, 1.0f, 4);
-    for (auto& p : phase)
-        p *= 3.14159f;
-    std::vector<float> spectrum(2 * (std::size_t)n);
-    for (auto _ : state)
-    {
+    TimePolarToRect(state, [](const float* magnitude, const float* phase, float* spectrum) {
         for (int i = 0; i < n; ++i)
         {
-            spectrum[(std::size_t)(2 * i)] = magnitude[(std::size_t)i] * std::cos(phase[(std::size_t)i]);
-            spectrum[(std::size_t)(2 * i + 1)] = magnitude[(std::size_t)i] * std::sin(phase[(std::size_t)i]);
+            spectrum[2 * i] = magnitude[i] * std::cos(phase[i]);
+            spectrum[2 * i + 1] = magnitude[i] * std::sin(phase[i]);
         }
-        benchmark::DoNotOptimize(spectrum.data());
-    }
+    });
 }
 } // namespace
 
