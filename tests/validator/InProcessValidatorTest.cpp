@@ -1,0 +1,272 @@
+// The validator's checks on the processor itself, without a format wrapper between: its audio
+// callbacks neither allocate nor lock under any block size or automation, streams longer than the
+// prepared block come out as if the host had cut them, and the editor opens and closes many times
+// leaving neither memory nor a look-and-feel behind.
+
+#include <atomic>
+#include <thread>
+
+#include <malloc.h>
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "LookAndFeel_Grimbleworth.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "RealtimeProbe.h"
+#include "Signals.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/allocator_interface.h>
+ #define SORROWMILL_HEAP_FROM_SANITIZER 1
+#endif
+
+namespace Validator
+{
+namespace
+{
+std::size_t HeapInUse()
+{
+#if SORROWMILL_HEAP_FROM_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+std::array<juce::AudioParameterFloat*, 5> Parameters(SorrowmillAudioProcessor& processor)
+{
+    return { processor.toothParam, processor.cageParam, processor.aetherParam, processor.aetherFocusParam,
+             processor.aetherAspectParam };
+}
+
+// A normalised value for host automation: often a range edge, otherwise anywhere.
+float AutomationValue(juce::Random& random)
+{
+    const int choice = random.nextInt(8);
+    return choice == 0 ? 0.0f : choice == 1 ? 1.0f : random.nextFloat();
+}
+
+struct Stream
+{
+    juce::AudioBuffer<float> output;
+    RealtimeProbe::Findings findings;
+    int calls = 0;
+};
+
+// Processes the input in the given blocks; when `automate` is set, every parameter takes a new
+// value before each block (the blocks are then at most 32 samples, so every 32 samples).
+Stream Process(SorrowmillAudioProcessor& processor, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+               bool automate, bool bypassed = false)
+{
+    Stream stream;
+    stream.output.makeCopyOf(input);
+    juce::MidiBuffer midi;
+    juce::Random random(77);
+
+    int position = 0;
+    for (const int length : blocks)
+    {
+        if (automate)
+            for (auto* parameter : Parameters(processor))
+                parameter->setValueNotifyingHost(AutomationValue(random));
+
+        float* channels[2] = { stream.output.getWritePointer(0, position), stream.output.getWritePointer(1, position) };
+        juce::AudioBuffer<float> block(channels, 2, length);
+        {
+            RealtimeProbe::Scope probe;
+            if (bypassed)
+                processor.processBlockBypassed(block, midi);
+            else
+                processor.processBlock(block, midi);
+            RealtimeProbe::Accumulate(stream.findings, probe.Seen());
+        }
+        position += length;
+        ++stream.calls;
+    }
+    return stream;
+}
+
+::testing::AssertionResult NeitherAllocatesNorLocks(const Stream& stream)
+{
+    const auto& findings = stream.findings;
+    if (findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "over " << stream.calls << " calls: " << findings.allocations
+                                         << " allocations, " << findings.deallocations << " releases, "
+                                         << findings.locks << " locks\n"
+                                         << findings.Describe();
+}
+
+TEST(InProcess, ProbeSeesAllocationsAndLocksOfThisProcess)
+{
+    EXPECT_TRUE(RealtimeProbe::AllocatorIsWatched());
+    EXPECT_TRUE(RealtimeProbe::LocksAreWatched());
+}
+
+struct RealtimeCase
+{
+    double sampleRate;
+    int preparedSize;
+    std::vector<int> blockSizes; // cycled until the stream is covered
+    bool automate;
+    bool bypassed;
+};
+
+// Every path through the chain: each sample rate, tiny, odd, large and oversized blocks (beyond
+// the prepared size and beyond what one rotator call takes), automation every 32 samples with range
+// edges, and the host's bypass.
+TEST(InProcess, AudioCallbacksNeitherAllocateNorLockAndStayClean)
+{
+    const RealtimeCase cases[] = {
+        { 44100.0, 512, { 512 }, false, false },
+        { 44100.0, 1, { 1 }, false, false },
+        { 48000.0, 7, { 7, 1, 3 }, false, true },
+        { 22050.0, 32, { 32, 17, 1 }, true, false },
+        { 96000.0, 64, { 32 }, true, true },
+        { 192000.0, 8192, { 8192, 5000 }, false, false },
+        { 88200.0, 512, { 1024, 512, 31 }, false, false },
+        { 176400.0, 16384, { 32768, 16384 }, false, false },
+        { 44100.0, 32, { 32 }, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("rate " + std::to_string(c.sampleRate) + ", prepared " + std::to_string(c.preparedSize)
+                     + (c.automate ? ", automated" : "") + (c.bypassed ? ", bypassed" : ""));
+        SorrowmillAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails(c.sampleRate, c.preparedSize);
+        processor.prepareToPlay(c.sampleRate, c.preparedSize);
+
+        const int numSamples = 5248 + 3 * 4096;
+        std::vector<int> blocks;
+        for (size_t i = 0, done = 0; done < static_cast<size_t>(numSamples); ++i)
+        {
+            blocks.push_back(std::min(c.blockSizes[i % c.blockSizes.size()], numSamples - static_cast<int>(done)));
+            done += static_cast<size_t>(blocks.back());
+        }
+
+        for (const auto signal : { Signal::Noise, Signal::FullScaleSquare, Signal::Impulses })
+        {
+            SCOPED_TRACE(SignalName(signal));
+            const auto stream = Process(processor, MakeSignal(signal, 2, numSamples, c.sampleRate), blocks, c.automate, c.bypassed);
+            EXPECT_EQ(FirstUncleanSample(stream.output), "");
+            EXPECT_TRUE(NeitherAllocatesNorLocks(stream));
+        }
+    }
+}
+
+// A host that sends more than it prepared for gets the stream it would have got in prepared-size
+// blocks.
+TEST(InProcess, BlocksLongerThanPreparedGiveTheSameStream)
+{
+    const auto render = [](int preparedSize, const std::vector<int>& blocks, const juce::AudioBuffer<float>& input) {
+        SorrowmillAudioProcessor processor;
+        processor.toothParam->setValueNotifyingHost(processor.toothParam->convertTo0to1(45.0f));
+        processor.aetherParam->setValueNotifyingHost(processor.aetherParam->convertTo0to1(3000.0f));
+        processor.setRateAndBufferSizeDetails(48000.0, preparedSize);
+        processor.prepareToPlay(48000.0, preparedSize);
+        return Process(processor, input, blocks, false).output;
+    };
+
+    const int numSamples = 5168 + 40000;
+    const auto input = MakeSignal(Signal::Noise, 2, numSamples, 48000.0);
+    const auto reference = render(512, FixedBlocks(numSamples, 512), input);
+    EXPECT_EQ(FirstDifference(reference, render(512, FixedBlocks(numSamples, 1024), input)), "");
+    EXPECT_EQ(FirstDifference(reference, render(512, FixedBlocks(numSamples, 40000), input)), "");
+    EXPECT_EQ(FirstDifference(reference, render(30000, FixedBlocks(numSamples, 30000), input)), "");
+}
+
+// The processor's audio thread runs with automation from the host while the message thread moves
+// the parameters (as the knobs do) and repaints the editor.
+TEST(InProcess, AutomationWhileTheEditorRepaints)
+{
+    SorrowmillAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails(48000.0, 512);
+    processor.prepareToPlay(48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    ASSERT_NE(editor, nullptr);
+
+    const int numSamples = 48000 * 2;
+    const auto input = MakeSignal(Signal::Noise, 2, numSamples, 48000.0);
+    std::atomic<bool> done{ false };
+    Stream stream;
+    std::thread audio([&] {
+        stream = Process(processor, input, FixedBlocks(numSamples, 32), true);
+        done = true;
+    });
+
+    juce::Random random(3);
+    int paints = 0;
+    while (!done)
+    {
+        auto* parameter = Parameters(processor)[static_cast<size_t>(random.nextInt(5))];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(random.nextFloat());
+        parameter->endChangeGesture();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+        editor->createComponentSnapshot(editor->getLocalBounds());
+        ++paints;
+    }
+    audio.join();
+
+    EXPECT_GT(paints, 5);
+    EXPECT_EQ(FirstUncleanSample(stream.output), "");
+    EXPECT_TRUE(NeitherAllocatesNorLocks(stream));
+}
+
+// After an editor closes, JUCE's default look-and-feel is no longer the editor's (which died with
+// it), and drawing with the default still works.
+void ExpectNoDanglingLookAndFeel()
+{
+    auto& fallback = juce::LookAndFeel::getDefaultLookAndFeel();
+    EXPECT_EQ(dynamic_cast<LookAndFeel_Grimbleworth*>(&fallback), nullptr);
+
+    juce::Slider slider(juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow);
+    slider.setBounds(0, 0, 80, 100);
+    const auto image = slider.createComponentSnapshot(slider.getLocalBounds());
+    EXPECT_TRUE(image.isValid());
+}
+
+TEST(InProcess, EditorOpensRepaintsAndClosesAHundredTimesWithoutLeaking)
+{
+    SorrowmillAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails(44100.0, 512);
+    processor.prepareToPlay(44100.0, 512);
+
+    const auto cycle = [&processor] {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->createComponentSnapshot(editor->getLocalBounds());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        editor->createComponentSnapshot(editor->getLocalBounds());
+        editor.reset();
+        ExpectNoDanglingLookAndFeel();
+    };
+
+    // The image cache and the fonts fill on the first openings.
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    const auto before = HeapInUse();
+    for (int i = 0; i < 100; ++i)
+        cycle();
+    const auto after = HeapInUse();
+
+    // One leaked editor holds its composited filmstrip alone, 80 MB.
+    constexpr std::size_t tolerance = 8 << 20;
+    EXPECT_LT(after, before + tolerance) << "the heap grew from " << before << " to " << after << " bytes";
+
+    // Two editors open: closing the older one leaves the newer one's look-and-feel in charge
+    // until it closes too.
+    std::unique_ptr<juce::AudioProcessorEditor> first(processor.createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> second(processor.createEditor());
+    first.reset();
+    EXPECT_NE(dynamic_cast<LookAndFeel_Grimbleworth*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    second->createComponentSnapshot(second->getLocalBounds());
+    second.reset();
+    ExpectNoDanglingLookAndFeel();
+}
+} // namespace
+} // namespace Validator
