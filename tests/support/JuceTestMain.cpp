@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +9,15 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+
+    // With DISPLAY unset, JUCE connects to ":0" whenever something answers there, such as a
+    // parallel test's short-lived private Xvfb (it takes the first free number), and the process
+    // dies with that display. Tests that need a display start their own and set DISPLAY before
+    // this runs; the rest are pointed at a local socket no Xvfb reaches, so they run without one.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        ::setenv("DISPLAY", "unix:65535", 1);
+
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }
