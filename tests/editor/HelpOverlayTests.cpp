@@ -403,8 +403,12 @@ TEST_F(HelpHoverTest, TheFirstAreaHoldingThePointerPicksTheText)
         drawn[topic] = PassWithPointerAt(at);
     for (const auto& [a, imageA] : drawn)
         for (const auto& [b, imageB] : drawn)
+        {
             if (a != b)
+            {
                 EXPECT_FALSE(SamePixels(imageA, imageB, {0, 0, 620, 451})) << HelpTitle(a) << " / " << HelpTitle(b);
+            }
+        }
 
     const struct
     {
