@@ -18,7 +18,8 @@
 #include "Signals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
- #include <sanitizer/allocator_interface.h>
+// Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
  #define SORROWMILL_HEAP_FROM_SANITIZER 1
 #endif
 
@@ -180,7 +181,7 @@ TEST(InProcess, BlocksLongerThanPreparedGiveTheSameStream)
 }
 
 // The processor's audio thread runs with automation from the host while the message thread moves
-// the parameters (as the knobs do) and repaints the editor.
+// the parameters (as the knobs do) and repaints the editor, for a good number of repaints.
 TEST(InProcess, AutomationWhileTheEditorRepaints)
 {
     SorrowmillAudioProcessor processor;
@@ -189,18 +190,25 @@ TEST(InProcess, AutomationWhileTheEditorRepaints)
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
     ASSERT_NE(editor, nullptr);
 
-    const int numSamples = 48000 * 2;
+    const int numSamples = 48000 / 4;
     const auto input = MakeSignal(Signal::Noise, 2, numSamples, 48000.0);
-    std::atomic<bool> done{ false };
-    Stream stream;
+    std::atomic<bool> stop{ false };
+    std::string unclean;
+    RealtimeProbe::Findings findings;
+    int calls = 0;
     std::thread audio([&] {
-        stream = Process(processor, input, FixedBlocks(numSamples, 32), true);
-        done = true;
+        while (!stop)
+        {
+            const auto stream = Process(processor, input, FixedBlocks(numSamples, 32), true);
+            RealtimeProbe::Accumulate(findings, stream.findings);
+            calls += stream.calls;
+            if (unclean.empty())
+                unclean = FirstUncleanSample(stream.output);
+        }
     });
 
     juce::Random random(3);
-    int paints = 0;
-    while (!done)
+    for (int paint = 0; paint < 40; ++paint)
     {
         auto* parameter = Parameters(processor)[static_cast<size_t>(random.nextInt(5))];
         parameter->beginChangeGesture();
@@ -208,13 +216,14 @@ TEST(InProcess, AutomationWhileTheEditorRepaints)
         parameter->endChangeGesture();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
         editor->createComponentSnapshot(editor->getLocalBounds());
-        ++paints;
     }
+    stop = true;
     audio.join();
 
-    EXPECT_GT(paints, 5);
-    EXPECT_EQ(FirstUncleanSample(stream.output), "");
-    EXPECT_TRUE(NeitherAllocatesNorLocks(stream));
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(unclean, "");
+    EXPECT_TRUE(findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)
+        << findings.allocations << " allocations, " << findings.locks << " locks\n" << findings.Describe();
 }
 
 // After an editor closes, JUCE's default look-and-feel is no longer the editor's (which died with

@@ -1,5 +1,6 @@
 #include "RealtimeProbe.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,9 @@
 #endif
 
 #if SORROWMILL_PROBE_USES_SANITIZER_HOOKS
- #include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocation hooks (GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
 #endif
 
 namespace RealtimeProbe
@@ -208,9 +211,9 @@ std::vector<LoadedObject> LoadedObjectsNamed(const char* fragment)
 
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            auto& search = *static_cast<Search*>(data);
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, search.fragment) != nullptr)
-                search.found.push_back({ info->dlpi_name, static_cast<std::uintptr_t>(info->dlpi_addr) });
+            auto& state = *static_cast<Search*>(data);
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, state.fragment) != nullptr)
+                state.found.push_back({ info->dlpi_name, static_cast<std::uintptr_t>(info->dlpi_addr) });
             return 0;
         },
         &search);
@@ -353,7 +356,10 @@ bool LocksAreWatched()
     if (globalLock == nullptr)
         return false;
 
-    static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    static pthread_mutex_t mutex;
+    static const bool initialised = pthread_mutex_init(&mutex, nullptr) == 0;
+    if (!initialised)
+        return false;
     std::uint64_t seen = 0;
     {
         Scope scope;
@@ -366,26 +372,43 @@ bool LocksAreWatched()
 } // namespace RealtimeProbe
 
 // ---------------------------------------------------------------------------------------------
-// The interposed C functions. They forward to the C library's own entry points, which glibc
-// exports under these names for exactly this purpose.
+// The interposed C functions. The allocator's forward to the C library's own entry points, which
+// glibc exports under these names for exactly this purpose; the mutex functions to whatever
+// definition follows ours.
+
+namespace
+{
+// The next definition after ours in the lookup order: the C library's, or the sanitizer's
+// interceptor in front of it. Looked up on first use, since shared objects' constructors lock
+// mutexes before this file's static initialisers run.
+using MutexFunction = int (*)(pthread_mutex_t*);
+
+MutexFunction NextDefinition(std::atomic<MutexFunction>& cache, const char* name)
+{
+    auto function = cache.load(std::memory_order_relaxed);
+    if (function == nullptr)
+    {
+        function = reinterpret_cast<MutexFunction>(dlsym(RTLD_NEXT, name));
+        cache.store(function, std::memory_order_relaxed);
+    }
+    return function;
+}
+
+std::atomic<MutexFunction> nextLock{ nullptr };
+std::atomic<MutexFunction> nextTrylock{ nullptr };
+} // namespace
 
 extern "C" {
-// glibc keeps its original mutex entry points under a compatibility version.
-int SorrowmillRealMutexLock(pthread_mutex_t*);
-int SorrowmillRealMutexTrylock(pthread_mutex_t*);
-__asm__(".symver SorrowmillRealMutexLock,__pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver SorrowmillRealMutexTrylock,__pthread_mutex_trylock@GLIBC_2.2.5");
-
 int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
     RealtimeProbe::NoteLock(mutex);
-    return SorrowmillRealMutexLock(mutex);
+    return NextDefinition(nextLock, "pthread_mutex_lock")(mutex);
 }
 
 int pthread_mutex_trylock(pthread_mutex_t* mutex)
 {
     RealtimeProbe::NoteLock(mutex);
-    return SorrowmillRealMutexTrylock(mutex);
+    return NextDefinition(nextTrylock, "pthread_mutex_trylock")(mutex);
 }
 
 #if !SORROWMILL_PROBE_USES_SANITIZER_HOOKS

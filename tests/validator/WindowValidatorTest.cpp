@@ -12,7 +12,8 @@
 #include "Signals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
- #include <sanitizer/allocator_interface.h>
+// Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
  #define SORROWMILL_HEAP_FROM_SANITIZER 1
 #endif
 
