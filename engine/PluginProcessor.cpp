@@ -310,6 +310,9 @@ void SorrowmillAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void SorrowmillAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    if (!StateBlock::HasReadableText(data, sizeInBytes))
+        return;
+
     const auto element = getXmlFromBinary(data, sizeInBytes);
     if (element == nullptr || !element->hasTagName(stateTag))
         return;

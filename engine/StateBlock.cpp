@@ -27,4 +27,17 @@ void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData)
     out.write(utf8.getAddress(), length);
     out.writeByte(0);
 }
+
+bool HasReadableText(const void* data, int sizeInBytes)
+{
+    // The text as getXmlFromBinary takes it: from offset 8, at most the length field's count of
+    // bytes and no more than the block holds, ending early at a zero byte.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magicNumber)
+        return true;
+    const auto length = static_cast<juce::int32>(juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4));
+    if (length <= 0)
+        return true;
+    const auto* text = static_cast<const char*>(data) + 8;
+    return juce::CharPointer_UTF8::isValidString(text, juce::jmin(sizeInBytes - 8, static_cast<int>(length)));
+}
 } // namespace StateBlock

@@ -15,4 +15,9 @@ juce::String FormatValue(double value);
 
 // Replaces the block's contents with the element, written on one line without a declaration.
 void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData);
+
+// False when the block carries XML text (past the magic number and a positive length) that is not
+// valid UTF-8. JUCE's XML reader takes a lead byte's continuation bytes on trust and can step over
+// the end of the text, so such a block must not reach it; it is no well-formed document anyway.
+bool HasReadableText(const void* data, int sizeInBytes);
 } // namespace StateBlock
