@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""Writes the fuzzers' seed inputs into corpus/state and corpus/rotator (see the fuzzers' sources
+for the input layouts). Inputs that once found a fault are kept beside these, under names of
+their own."""
+
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+MAGIC = 0x21324356
+
+
+def state_block(text, magic=MAGIC, length=None):
+    body = text.encode("utf-8")
+    return struct.pack("<Ii", magic, len(body) if length is None else length) + body + b"\0"
+
+
+def element(tag="SORROWMILL_XML", **values):
+    attributes = "".join(f' {name}="{value}"' for name, value in values.items())
+    return f"<{tag}{attributes}/>"
+
+
+DEFAULTS = dict(Tooth="0", Cage="16", Aether="455", Focus="1", Aspect="1")
+
+STATES = {
+    "defaults": state_block(element(**DEFAULTS)),
+    "settings": state_block(element(Tooth="-20.300003051757812", Cage="7", Aether="1234.5", Focus="0.30000001192092895508", Aspect="1.75")),
+    "edges_high": state_block(element(Tooth="135", Cage="64", Aether="8008", Focus="2", Aspect="2")),
+    "edges_low": state_block(element(Tooth="-135", Cage="1", Aether="455", Focus="0", Aspect="0")),
+    "far_outside": state_block(element(Tooth="1e30", Cage="-1e30", Aether="-1e30", Focus="1e30", Aspect="-1e30")),
+    "not_finite": state_block(element(Tooth="nan", Cage="inf", Aether="-inf", Focus="1e999", Aspect="NaN")),
+    "lower_case_tag": state_block(element("sorrowmill_xml", **DEFAULTS)),
+    "missing_attributes": state_block(element()),
+    "other_tag": state_block(element("OTHER", **DEFAULTS)),
+    "long_length": state_block(element(**DEFAULTS), length=1 << 30),
+    "negative_length": state_block(element(**DEFAULTS), length=-3),
+    "truncated": state_block(element(**DEFAULTS))[:40],
+    "declaration": state_block('<?xml version="1.0" encoding="UTF-8"?>\n' + element(**DEFAULTS)),
+    "children": state_block('<SORROWMILL_XML Tooth="3" Cage="2"><X a="1"/>text</SORROWMILL_XML>'),
+}
+
+# The first byte picks the sample rate (low two bits) and the block size (next three bits).
+STATE_CONFIGS = [0x00, 0x0D, 0x16, 0x1F, 0x0A]
+
+
+def rotator_input(rate_index, level_index, records):
+    data = bytes([rate_index, level_index])
+    for length, value in records:
+        data += struct.pack("<Hf", length, value)
+    return data
+
+
+ROTATORS = {
+    "plain": rotator_input(2, 4, [(512, 1.0), (512, 16.0)] * 12),
+    "turning": rotator_input(3, 5, [(1024, 4.0), (1024, 64.0), (700, 0.25), (900, 1.5)] * 6),
+    "negative_ratio": rotator_input(2, 4, [(4096, -0.25), (4096, 7.0)] * 3),
+    "long_blocks": rotator_input(4, 3, [(60000, 2.0), (40000, 3.0)]),
+    "tiny_blocks": rotator_input(0, 6, [(1, 0.5), (7, 0.5), (0, 1.5), (3, 33.0)] * 40),
+    "wild_values": rotator_input(5, 7, [(2048, float("nan")), (2048, float("inf")), (2048, -1e30), (2048, -5.0),
+                                        (2048, 1e30), (2048, 0.0)]),
+    "low_rates": rotator_input(6, 4, [(8192, 1.0), (8192, 16.0)] * 2) ,
+}
+
+
+def main():
+    for name, block in STATES.items():
+        for config in STATE_CONFIGS:
+            (HERE / "corpus" / "state" / f"seed_{name}_{config:02x}").write_bytes(bytes([config]) + block)
+    for name, data in ROTATORS.items():
+        (HERE / "corpus" / "rotator" / f"seed_{name}").write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
