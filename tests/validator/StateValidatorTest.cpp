@@ -17,16 +17,16 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356;
 
-// The plug-in's block: magic number, length of the text, the text, a zero byte; `length`
-// replaces the true length when given.
-juce::MemoryBlock StateBlock(const juce::String& text, juce::uint32 magic = stateMagic,
+// The plug-in's block: magic number, length of the text, the text (bytes as given), a zero byte;
+// `length` replaces the true length when given.
+juce::MemoryBlock StateBlock(const std::string& text, juce::uint32 magic = stateMagic,
                              std::optional<juce::int32> length = std::nullopt)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.writeInt(static_cast<int>(magic));
-    out.writeInt(length.value_or(static_cast<juce::int32>(text.getNumBytesAsUTF8())));
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt(length.value_or(static_cast<juce::int32>(text.size())));
+    out.write(text.data(), text.size());
     out.writeByte(0);
     out.flush();
     return block;
@@ -141,7 +141,7 @@ struct HostileCase
 
 std::vector<HostileCase> HostileCases()
 {
-    const juce::String valid = "<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>";
+    const std::string valid = "<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>";
     const Values validValues = { -10.0f, 3.0f, 5000.0f, 1.5f, 0.5f };
 
     return {
@@ -167,6 +167,11 @@ std::vector<HostileCase> HostileCases()
           StateBlock("<SORROWMILL_XML Tooth=\"-135.5\" Cage=\"64.5\" Aether=\"454\" Focus=\"2.01\" Aspect=\"-0.01\"/>"),
           { -135.0f, 64.0f, 455.0f, 2.0f, 0.0f } },
         { "every attribute missing", StateBlock("<SORROWMILL_XML/>"), { 0.0f, 1.0f, 455.0f, 0.0f, 0.0f } },
+        // A lead byte whose continuation bytes are missing, right before the end of the text: once
+        // found by the fuzzer, when JUCE's XML reader stepped over the end of the text with it.
+        { "text that is not UTF-8",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03"),
+          allUnchanged },
         { "random bytes", RandomBytes(300, 5), allUnchanged },
         { "random bytes behind the magic number", [] {
               auto block = RandomBytes(300, 6);
