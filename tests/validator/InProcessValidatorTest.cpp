@@ -180,6 +180,37 @@ TEST(InProcess, BlocksLongerThanPreparedGiveTheSameStream)
     EXPECT_EQ(FirstDifference(reference, render(30000, FixedBlocks(numSamples, 30000), input)), "");
 }
 
+// A host that changes its sample rate may prepare again without releasing first: the chain is
+// rebuilt for the new rate, exactly as a fresh processor's.
+TEST(InProcess, PreparesAgainAtANewRateWithoutRelease)
+{
+    const auto configure = [](SorrowmillAudioProcessor& processor) {
+        processor.toothParam->setValueNotifyingHost(processor.toothParam->convertTo0to1(-60.0f));
+        processor.cageParam->setValueNotifyingHost(processor.cageParam->convertTo0to1(5.0f));
+        processor.aetherParam->setValueNotifyingHost(processor.aetherParam->convertTo0to1(6000.0f));
+    };
+
+    SorrowmillAudioProcessor processor;
+    configure(processor);
+    for (const double sampleRate : { 44100.0, 96000.0, 22050.0, 192000.0 })
+    {
+        SCOPED_TRACE(sampleRate);
+        processor.setRateAndBufferSizeDetails(sampleRate, 256);
+        processor.prepareToPlay(sampleRate, 256);
+        const auto input = MakeSignal(Signal::FullScaleSquare, 2, 5248 + 2 * 4096, sampleRate);
+        const auto blocks = FixedBlocks(input.getNumSamples(), 256);
+        const auto stream = Process(processor, input, blocks, false);
+
+        SorrowmillAudioProcessor fresh;
+        configure(fresh);
+        fresh.setRateAndBufferSizeDetails(sampleRate, 256);
+        fresh.prepareToPlay(sampleRate, 256);
+        EXPECT_EQ(processor.getLatencySamples(), fresh.getLatencySamples());
+        EXPECT_EQ(FirstDifference(Process(fresh, input, blocks, false).output, stream.output), "");
+        EXPECT_EQ(FirstUncleanSample(stream.output), "");
+    }
+}
+
 // The processor's audio thread runs with automation from the host while the message thread moves
 // the parameters (as the knobs do) and repaints the editor, for a good number of repaints.
 TEST(InProcess, AutomationWhileTheEditorRepaints)
