@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +16,12 @@
 #include <elf.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <link.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
  #define SORROWMILL_PROBE_USES_SANITIZER_HOOKS 1
@@ -220,42 +222,79 @@ std::vector<LoadedObject> LoadedObjectsNamed(const char* fragment)
     return search.found;
 }
 
+// A file mapped read-only for as long as this lives.
+class MappedFile
+{
+public:
+    explicit MappedFile(const std::string& path)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info{};
+        if (fstat(fd, &info) == 0 && info.st_size > 0)
+        {
+            void* mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED)
+            {
+                bytes = static_cast<const char*>(mapped);
+                size = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        close(fd);
+    }
+
+    ~MappedFile()
+    {
+        if (bytes != nullptr)
+            munmap(const_cast<char*>(bytes), size);
+    }
+
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+};
+
 // The functions of an ELF shared object's full symbol table whose demangled names start with the
-// prefix, as offsets from the object's load address.
+// prefix, as offsets from the object's load address. Only names that mention the prefix's first
+// component (the class) are demangled.
 std::vector<std::pair<std::uintptr_t, std::uintptr_t>> FunctionsInSymbolTable(const std::string& path,
-                                                                               const char* prefix)
+                                                                               const std::string& prefix)
 {
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < sizeof(Elf64_Ehdr))
+    const MappedFile file(path);
+    if (file.size < sizeof(Elf64_Ehdr))
         return ranges;
 
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.bytes);
     if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64
-        || header->e_shoff + std::size_t{ header->e_shnum } * sizeof(Elf64_Shdr) > bytes.size())
+        || header->e_shoff + std::size_t{ header->e_shnum } * sizeof(Elf64_Shdr) > file.size)
         return ranges;
 
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+    const std::string component = prefix.substr(0, prefix.find("::"));
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.bytes + header->e_shoff);
     for (int i = 0; i < header->e_shnum; ++i)
     {
         if (sections[i].sh_type != SHT_SYMTAB || sections[i].sh_link >= header->e_shnum)
             continue;
         const auto& strings = sections[sections[i].sh_link];
-        if (sections[i].sh_offset + sections[i].sh_size > bytes.size() || strings.sh_offset + strings.sh_size > bytes.size())
+        if (sections[i].sh_offset + sections[i].sh_size > file.size || strings.sh_offset + strings.sh_size > file.size)
             continue;
 
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.bytes + sections[i].sh_offset);
         const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
         for (std::size_t s = 0; s < count; ++s)
         {
             if (ELF64_ST_TYPE(symbols[s].st_info) != STT_FUNC || symbols[s].st_size == 0 || symbols[s].st_name >= strings.sh_size)
                 continue;
-            const char* name = bytes.data() + strings.sh_offset + symbols[s].st_name;
+            const char* name = file.bytes + strings.sh_offset + symbols[s].st_name;
+            if (std::strstr(name, component.c_str()) == nullptr)
+                continue;
             int status = 0;
             char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-            const bool matches = std::strncmp(status == 0 && demangled != nullptr ? demangled : name, prefix,
-                                              std::strlen(prefix)) == 0;
+            const bool matches = std::string(status == 0 && demangled != nullptr ? demangled : name).rfind(prefix, 0) == 0;
             std::free(demangled);
             if (matches)
                 ranges.emplace_back(symbols[s].st_value, symbols[s].st_value + symbols[s].st_size);
