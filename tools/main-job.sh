@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+# Paths inside the checkout reach the compiler cache relative to it, so clones in other folders
+# share cached objects.
+export CCACHE_BASEDIR="$PWD"
+
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORROWMILL_LTO=ON \
     -DSORROWMILL_TESTS=OFF -DSORROWMILL_BENCHMARKS=OFF

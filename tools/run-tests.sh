@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+# Paths inside the checkout reach the compiler cache relative to it, so clones in other folders
+# share cached objects.
+export CCACHE_BASEDIR="$PWD"
+
 jobs=$(nproc)
 
 # Sanitizer settings for every sanitized executable below: UBSan does not recover, and
