@@ -10,6 +10,7 @@
 
 #include "HostedPlugin.h"
 #include "Signals.h"
+#include "X11Display.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
@@ -87,6 +88,12 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
     RunMessageLoopFor(300);
     EXPECT_EQ(editor.get()->getWidth(), 620);
     EXPECT_EQ(editor.get()->getHeight(), 451);
+
+    // The plug-in's own window is attached and shows its artwork (hundreds of colours), not an
+    // empty frame like the bare screen beside it.
+    const auto onScreen = editor.get()->getScreenBounds();
+    EXPECT_GT(ColoursOnScreen(onScreen.getX(), onScreen.getY(), onScreen.getWidth(), onScreen.getHeight()), 100);
+    EXPECT_LE(ColoursOnScreen(onScreen.getRight() + 20, onScreen.getY(), 100, 100), 2);
 
     constexpr int blockSize = 32;
     constexpr int numBlocks = 48000 * 3 / blockSize;

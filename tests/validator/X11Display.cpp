@@ -1,10 +1,17 @@
+// The window-system side of the validator's windowed checks, kept apart because Xlib's macros
+// clash with other headers.
+//
 // A host keeps X errors from ending its process: JUCE installs its own X error handler only in
-// JUCE applications, and Xlib's default handler exits. This one, installed before anything opens
-// a display, reports what the X server refused and carries on, as a DAW does.
+// JUCE applications, and Xlib's default handler exits. The handler below, installed before
+// anything opens a display, reports what the X server refused and carries on, as a DAW does.
+
+#include "X11Display.h"
 
 #include <cstdio>
+#include <set>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -24,3 +31,27 @@ int ReportXError(Display* display, XErrorEvent* event)
 
 [[maybe_unused]] const bool installed = (XSetErrorHandler(ReportXError), true);
 } // namespace
+
+namespace Validator
+{
+int ColoursOnScreen(int x, int y, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return -1;
+
+    int colours = -1;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap))
+    {
+        std::set<unsigned long> seen;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                seen.insert(XGetPixel(image, column, row));
+        colours = static_cast<int>(seen.size());
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return colours;
+}
+} // namespace Validator
