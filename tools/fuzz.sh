@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Paths inside the checkout reach the compiler cache relative to it, so clones in other folders
+# share cached objects.
+export CCACHE_BASEDIR="$PWD"
+
 build=build/fuzz
 jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORROWMILL_FUZZ=ON \
