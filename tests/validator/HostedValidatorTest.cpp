@@ -161,6 +161,47 @@ TEST_P(FormatTest, PreparesAgainAtANewRateWithoutRelease)
     }
 }
 
+// The host switches its bypass (the wrapper's "Bypass" parameter) on and off while audio runs,
+// with the settings far from their defaults: the crossfades stay clean, and the processor's
+// callbacks neither allocate nor lock on either path.
+TEST_P(FormatTest, HostBypassSwitchingStaysCleanAndRealtime)
+{
+    auto instance = Load(GetParam(), 96000.0);
+    ASSERT_NE(instance, nullptr);
+    Hosting::SetPlainValue(*Parameter(*instance, "Tooth"), 135.0f);
+    Hosting::SetPlainValue(*Parameter(*instance, "Aether"), 8008.0f);
+    Hosting::SetPlainValue(*Parameter(*instance, "Aether: Focus"), 2.0f);
+    Prepare(*instance, 96000.0, 256);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+
+    const auto input = MakeSignal(Signal::FullScaleSquare, 2, 256, 96000.0);
+    juce::AudioBuffer<float> block(2, 256);
+    juce::MidiBuffer midi;
+    RealtimeProbe::Findings findings;
+    std::string unclean;
+    constexpr int numBlocks = 200;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        // JUCE's LV2 host does not switch the wrapper's bypass by itself; a DAW sets both.
+        const bool bypassed = (b / 16) % 2 == 1;
+        bypass->setValue(bypassed ? 1.0f : 0.0f);
+        block.makeCopyOf(input, true);
+        {
+            RealtimeProbe::Scope probe;
+            if (bypassed)
+                instance->processBlockBypassed(block, midi);
+            else
+                instance->processBlock(block, midi);
+            RealtimeProbe::Accumulate(findings, probe.Seen());
+        }
+        if (unclean.empty())
+            unclean = FirstUncleanSample(block);
+    }
+    EXPECT_EQ(unclean, "");
+    EXPECT_TRUE(IsRealtimeSafe(findings, numBlocks, 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(PluginFormat::VST3, PluginFormat::LV2), FormatTestName);
 
 // ---------------------------------------------------------------------------------------------
