@@ -70,6 +70,14 @@ int ExpectedLatency(double sampleRate)
     return 4096 + 1024 + std::min(lookahead, 128);
 }
 
+int ReportedLatency(juce::AudioPluginInstance& instance, int expected)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (instance.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
+        Hosting::FlushMessages(100);
+    return instance.getLatencySamples();
+}
+
 Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
                 const std::vector<int>& unwatchedCalls)
 {

@@ -41,6 +41,11 @@ void Prepare(juce::AudioPluginInstance& instance, double sampleRate, int maximum
 // limiter's look-ahead of 1 ms, at most 128 samples.
 int ExpectedLatency(double sampleRate);
 
+// The latency the host knows, once it has had time to learn the expected one (a VST3 reports a
+// change through the message loop, which a busy machine may deliver late): the expected value, or
+// whatever the host holds after ten seconds.
+int ReportedLatency(juce::AudioPluginInstance& instance, int expected);
+
 struct Rendered
 {
     juce::AudioBuffer<float> output;

@@ -58,8 +58,7 @@ TEST_P(FormatTest, OpensAndClosesRepeatedlyWithTheSameDescription)
         const auto silence = MakeSignal(Signal::Silence, channels, 512, 44100.0);
         const auto rendered = Render(*instance, silence, { 512 });
         EXPECT_EQ(FirstUncleanSample(rendered.output), "");
-        Hosting::FlushMessages();
-        EXPECT_EQ(instance->getLatencySamples(), ExpectedLatency(44100.0));
+        EXPECT_EQ(ReportedLatency(*instance, ExpectedLatency(44100.0)), ExpectedLatency(44100.0));
 
         if (round % 3 == 0)
             instance->releaseResources();
@@ -150,8 +149,7 @@ TEST_P(FormatTest, PreparesAgainAtANewRateWithoutRelease)
         const auto rendered = Render(*instance, input, blocks);
         EXPECT_EQ(FirstUncleanSample(rendered.output), "");
         EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls, 1));
-        Hosting::FlushMessages();
-        EXPECT_EQ(instance->getLatencySamples(), latency);
+        EXPECT_EQ(ReportedLatency(*instance, latency), latency);
 
         auto fresh = Load(GetParam(), sampleRate);
         ASSERT_NE(fresh, nullptr);
@@ -262,8 +260,7 @@ TEST_P(SampleRateTest, StreamIsCleanDelayedByTheLatencyAndIndependentOfTheBlockS
         const auto reference = Render(*instance, input, FixedBlocks(numSamples, 512));
         ASSERT_EQ(FirstUncleanSample(reference.output), "");
         EXPECT_TRUE(IsRealtimeSafe(reference.findings, reference.calls, 1));
-        Hosting::FlushMessages();
-        EXPECT_EQ(instance->getLatencySamples(), latency);
+        EXPECT_EQ(ReportedLatency(*instance, latency), latency);
 
         if (signal == Signal::Silence)
             EXPECT_EQ(reference.output.getMagnitude(0, numSamples), 0.0f);

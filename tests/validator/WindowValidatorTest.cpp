@@ -52,10 +52,17 @@ public:
         editor->setVisible(true);
     }
 
+    // Hidden first, and whatever the window system still had to say delivered, before the editor
+    // goes: JUCE's X embedding posts callbacks that refer to the embedding component without
+    // checking that it still exists, so a host must not delete it with such a callback pending.
     ~ShownEditor()
     {
-        if (editor != nullptr)
-            delete editor.getComponent();
+        if (editor == nullptr)
+            return;
+        editor->setVisible(false);
+        editor->removeFromDesktop();
+        Hosting::FlushMessages();
+        delete editor.getComponent();
     }
 
     juce::AudioProcessorEditor* get() const { return editor.getComponent(); }
@@ -90,9 +97,15 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
     EXPECT_EQ(editor.get()->getHeight(), 451);
 
     // The plug-in's own window is attached and shows its artwork (hundreds of colours), not an
-    // empty frame like the bare screen beside it.
+    // empty frame like the bare screen beside it. A slow machine may take a while to paint it.
     const auto onScreen = editor.get()->getScreenBounds();
-    EXPECT_GT(ColoursOnScreen(onScreen.getX(), onScreen.getY(), onScreen.getWidth(), onScreen.getHeight()), 100);
+    const auto coloursInEditor = [&onScreen] {
+        return ColoursOnScreen(onScreen.getX(), onScreen.getY(), onScreen.getWidth(), onScreen.getHeight());
+    };
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    while (coloursInEditor() <= 100 && juce::Time::getMillisecondCounter() < deadline)
+        RunMessageLoopFor(100);
+    EXPECT_GT(coloursInEditor(), 100);
     EXPECT_LE(ColoursOnScreen(onScreen.getRight() + 20, onScreen.getY(), 100, 100), 2);
 
     constexpr int blockSize = 32;
