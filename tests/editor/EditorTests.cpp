@@ -336,7 +336,8 @@ TEST(VersionLine, NamesTheFormatByWhatTheWrapperIs)
         {P::wrapperType_Standalone, "Sorrowmill  v1.01.169"},
         {P::wrapperType_Unity, "Sorrowmill  v1.01.169"},
         {P::wrapperType_LV2, "Sorrowmill  v1.01.169"},
-        {static_cast<P::WrapperType>(42), "Sorrowmill  v1.01.169"},
+        // A value JUCE does not name (the largest the enumeration can hold without undefined behaviour).
+        {static_cast<P::WrapperType>(15), "Sorrowmill  v1.01.169"},
     };
     for (const auto& row : table)
         EXPECT_EQ(VersionTextFor(row.type), juce::String(row.text)) << "wrapper type " << (int)row.type;
