@@ -19,7 +19,7 @@ void Init(FFTSpec_R_32f** spec, int order, unsigned char** buffer)
     Ipp8u* specMemory = static_cast<Ipp8u*>(ippMalloc(specSize));
     Ipp8u* setUpBuffer = specBufferSize > 0 ? static_cast<Ipp8u*>(ippMalloc(specBufferSize)) : nullptr;
 
-    // The spec lands at the start of specMemory (64-byte aligned already), so releasing the spec
+    // The FFT spec lands at the start of specMemory (64-byte aligned already), so releasing the FFT spec
     // pointer later releases that block.
     ippsFFTInit_R_32f(spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintFast, specMemory, setUpBuffer);
 

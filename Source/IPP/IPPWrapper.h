@@ -17,7 +17,7 @@ namespace FFT
 {
 // Sets up a real FFT of length 2^order: its spec through `spec`, its work buffer through `buffer`.
 void Init(FFTSpec_R_32f** spec, int order, unsigned char** buffer);
-// Releases what Init made: the work buffer, then the spec.
+// Releases what Init made: the work buffer, then the FFT spec.
 void Destroy(FFTSpec_R_32f* spec, unsigned char* buffer);
 // Unscaled forward transform of N real samples into the CCS layout: exactly N + 2 floats of dst.
 void Forward(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);

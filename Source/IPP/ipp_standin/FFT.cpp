@@ -44,7 +44,7 @@ bool overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCo
 }
 } // namespace
 
-// The spec memory: the shared plans for one length and the length itself.
+// The FFT spec memory: the shared plans for one length and the length itself.
 struct IppsFFTSpec_R_32f
 {
     std::uint32_t tag;
@@ -82,8 +82,8 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
     if (ppFFTSpec == nullptr || pSpec == nullptr)
         return ippStsNullPtrErr;
 
-    // The spec starts at pSpec rounded up to 64 bytes; callers using the 64-byte allocator get
-    // pSpec itself back and release it through the spec pointer.
+    // The FFT spec starts at pSpec rounded up to 64 bytes; callers using the 64-byte allocator get
+    // pSpec itself back and release it through the FFT spec pointer.
     auto* spec = reinterpret_cast<IppsFFTSpec_R_32f*>(alignedStart(pSpec));
     spec->tag = 0;
     spec->order = 0;
