@@ -67,7 +67,7 @@ std::set<juce::String> JuceGeneratorComplaints(const juce::String& uri)
     };
 }
 
-// The bundle's Turtle checked against the LV2 specification bundles in /usr/lib/lv2.
+// The bundle's Turtle checked against the LV2 vocabulary bundles in /usr/lib/lv2.
 TEST(HostLv2Turtle, PassesLv2ValidateApartFromJuceGeneratorComplaints)
 {
     const auto built = Hosting::BuiltLV2();

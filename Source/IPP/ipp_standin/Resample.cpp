@@ -10,7 +10,7 @@
 // caller that keeps (int)(window / 2 * max(1 / factor, 1)) + 1 samples of history on either side of
 // the positions it asks for then never needs a sample it does not have.
 //
-// The spec holds h and w as tables (nStep points per unit of u, and as many over the window's
+// The resampler spec holds h and w as tables (nStep points per unit of u, and as many over the window's
 // normalised half-length) read with linear interpolation; neither depends on the factor, which is
 // given per call.
 
