@@ -78,8 +78,7 @@ int ReportedLatency(juce::AudioPluginInstance& instance, int expected)
     return instance.getLatencySamples();
 }
 
-Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
-                const std::vector<int>& unwatchedCalls)
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks)
 {
     Rendered result;
     const int numChannels = input.getNumChannels();
@@ -98,16 +97,10 @@ Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& 
         for (int channel = 0; channel < numChannels; ++channel)
             block.copyFrom(channel, 0, input, channel, position, length);
 
-        const bool watched = std::find(unwatchedCalls.begin(), unwatchedCalls.end(), result.calls) == unwatchedCalls.end();
-        if (watched)
         {
             RealtimeProbe::Scope probe;
             instance.processBlock(block, midi);
             RealtimeProbe::Accumulate(result.findings, probe.Seen());
-        }
-        else
-        {
-            instance.processBlock(block, midi);
         }
         midi.clear();
 
@@ -119,17 +112,14 @@ Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& 
     return result;
 }
 
-::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls, int locksPerCall)
+::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls)
 {
-    const bool locksOk = findings.locks <= static_cast<std::uint64_t>(calls) * static_cast<std::uint64_t>(locksPerCall)
-                         && findings.distinctMutexes <= std::min(locksPerCall, 1);
-    if (findings.allocations == 0 && findings.deallocations == 0 && locksOk)
+    if (findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)
         return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << "over " << calls << " audio calls: " << findings.allocations
                                          << " allocations, " << findings.deallocations << " releases, "
-                                         << findings.locks << " locks on " << findings.distinctMutexes
-                                         << " mutexes (allowed: " << locksPerCall << " per call on one mutex)\n"
+                                         << findings.locks << " locks on " << findings.distinctMutexes << " mutexes\n"
                                          << findings.Describe();
 }
 

@@ -54,14 +54,12 @@ struct Rendered
 };
 
 // Runs the input through the instance in blocks of the given lengths, each processBlock call
-// watched by the probe (calls listed in `unwatchedCalls` are not watched).
-Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
-                const std::vector<int>& unwatchedCalls = {});
+// watched by the probe.
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks);
 
-// JUCE's plug-in wrappers take the processor's callback lock around every block, as the host
-// API expects; nothing else on the audio path may lock, and nothing may allocate or free. So the
-// findings may hold at most one lock per call, all on the same mutex.
-::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls, int locksPerCall);
+// Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
+// wrappers take the processor's callback lock around each callback, outside the watched functions.)
+::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);
 
 // A plug-in parameter by name or ID; a test failure and nullptr when there is none.
 juce::AudioProcessorParameter* Parameter(juce::AudioPluginInstance& instance, const juce::String& name);

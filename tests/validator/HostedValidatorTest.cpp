@@ -148,7 +148,7 @@ TEST_P(FormatTest, PreparesAgainAtANewRateWithoutRelease)
         Prepare(*instance, sampleRate, 512, 2, false);
         const auto rendered = Render(*instance, input, blocks);
         EXPECT_EQ(FirstUncleanSample(rendered.output), "");
-        EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls, 1));
+        EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls));
         EXPECT_EQ(ReportedLatency(*instance, latency), latency);
 
         auto fresh = Load(GetParam(), sampleRate);
@@ -197,7 +197,7 @@ TEST_P(FormatTest, HostBypassSwitchingStaysCleanAndRealtime)
             unclean = FirstUncleanSample(block);
     }
     EXPECT_EQ(unclean, "");
-    EXPECT_TRUE(IsRealtimeSafe(findings, numBlocks, 1));
+    EXPECT_TRUE(IsRealtimeSafe(findings, numBlocks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(PluginFormat::VST3, PluginFormat::LV2), FormatTestName);
@@ -259,7 +259,7 @@ TEST_P(SampleRateTest, StreamIsCleanDelayedByTheLatencyAndIndependentOfTheBlockS
         Prepare(*instance, sampleRate, 512);
         const auto reference = Render(*instance, input, FixedBlocks(numSamples, 512));
         ASSERT_EQ(FirstUncleanSample(reference.output), "");
-        EXPECT_TRUE(IsRealtimeSafe(reference.findings, reference.calls, 1));
+        EXPECT_TRUE(IsRealtimeSafe(reference.findings, reference.calls));
         EXPECT_EQ(ReportedLatency(*instance, latency), latency);
 
         if (signal == Signal::Silence)
@@ -281,12 +281,10 @@ TEST_P(SampleRateTest, StreamIsCleanDelayedByTheLatencyAndIndependentOfTheBlockS
         {
             SCOPED_TRACE(scheme.name);
             Prepare(*instance, sampleRate, scheme.preparedSize);
-            // The LV2 wrapper grows its own buffer on the first oversized block.
-            const bool oversized = scheme.blocks.front() > scheme.preparedSize;
-            const auto rendered = Render(*instance, input, scheme.blocks, oversized ? std::vector<int>{ 0 } : std::vector<int>{});
+            const auto rendered = Render(*instance, input, scheme.blocks);
             EXPECT_EQ(FirstUncleanSample(rendered.output), "");
             EXPECT_EQ(FirstDifference(reference.output, rendered.output), "");
-            EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls, 1));
+            EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls));
         }
     }
 }

@@ -207,7 +207,7 @@ TEST_P(StateTest, HostileBlocksChangeOnlyWhatTheyCanSaySensibly)
         Prepare(*instance, 48000.0, 512);
         const auto rendered = Render(*instance, input, FixedBlocks(numSamples, 512));
         EXPECT_EQ(FirstUncleanSample(rendered.output), "");
-        EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls, 0));
+        EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls));
     }
 }
 

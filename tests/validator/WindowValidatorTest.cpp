@@ -104,7 +104,10 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
     };
     const auto deadline = juce::Time::getMillisecondCounter() + 15000;
     while (coloursInEditor() <= 100 && juce::Time::getMillisecondCounter() < deadline)
+    {
+        FitEmbeddingWindows();
         RunMessageLoopFor(100);
+    }
     EXPECT_GT(coloursInEditor(), 100);
     EXPECT_LE(ColoursOnScreen(onScreen.getRight() + 20, onScreen.getY(), 100, 100), 2);
 
@@ -156,7 +159,7 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
     audio.join();
 
     EXPECT_EQ(unclean, "");
-    EXPECT_TRUE(IsRealtimeSafe(findings, numBlocks, 0));
+    EXPECT_TRUE(IsRealtimeSafe(findings, numBlocks));
     ASSERT_NE(editor.get(), nullptr);
 }
 

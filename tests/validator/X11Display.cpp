@@ -54,4 +54,38 @@ int ColoursOnScreen(int x, int y, int width, int height)
     XCloseDisplay(display);
     return colours;
 }
+
+namespace
+{
+void FitHolders(Display* display, Window window)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return;
+
+    XWindowAttributes holder{};
+    XGetWindowAttributes(display, window, &holder);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes child{};
+        if (XGetWindowAttributes(display, children[i], &child) && child.map_state != IsUnmapped && holder.map_state != IsUnmapped
+            && holder.width == 1 && holder.height == 1 && child.width > 1 && child.height > 1)
+            XResizeWindow(display, window, static_cast<unsigned>(child.width), static_cast<unsigned>(child.height));
+        FitHolders(display, children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+}
+} // namespace
+
+void FitEmbeddingWindows()
+{
+    if (Display* display = XOpenDisplay(nullptr))
+    {
+        FitHolders(display, DefaultRootWindow(display));
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+}
 } // namespace Validator
