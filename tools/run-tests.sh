@@ -37,11 +37,5 @@ ninja -C "$sanitized" -j "$jobs"
 # seed corpus as a ctest test of build/fuzz.
 bash tools/fuzz.sh
 
-# The hosted LV2 editor's window checks stay out of the gating runs: JUCE 7.0.5's LV2 host embeds
-# the editor through its XEmbed component, which on a display without a window manager sometimes
-# never maps the editor and, when the window closes, can use memory it has already freed (seen
-# under AddressSanitizer inside JUCE's own host code). The VST3's window checks run in full.
-hostedLv2Windows='WindowTest\..*/LV2'
-
-ctest --test-dir "$sanitized" --output-on-failure -j "$jobs" -E "$hostedLv2Windows"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$hostedLv2Windows"
+ctest --test-dir "$sanitized" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -62,6 +62,8 @@ public:
         editor->setVisible(false);
         editor->removeFromDesktop();
         Hosting::FlushMessages();
+        RunMessageLoopFor(30);
+        Hosting::FlushMessages();
         delete editor.getComponent();
     }
 
