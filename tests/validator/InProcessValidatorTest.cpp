@@ -6,37 +6,20 @@
 #include <atomic>
 #include <thread>
 
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "LookAndFeel_Grimbleworth.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "HeapInUse.h"
 #include "RealtimeProbe.h"
 #include "Signals.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
- #define SORROWMILL_HEAP_FROM_SANITIZER 1
-#endif
 
 namespace Validator
 {
 namespace
 {
-std::size_t HeapInUse()
-{
-#if SORROWMILL_HEAP_FROM_SANITIZER
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
 std::array<juce::AudioParameterFloat*, 5> Parameters(SorrowmillAudioProcessor& processor)
 {
     return { processor.toothParam, processor.cageParam, processor.aetherParam, processor.aetherFocusParam,

@@ -4,35 +4,17 @@
 #include <atomic>
 #include <thread>
 
-#include <malloc.h>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "HeapInUse.h"
 #include "HostedPlugin.h"
 #include "Signals.h"
 #include "X11Display.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
- #define SORROWMILL_HEAP_FROM_SANITIZER 1
-#endif
 
 namespace Validator
 {
 namespace
 {
-// Bytes the process holds on the heap (mapped blocks included).
-std::size_t HeapInUse()
-{
-#if SORROWMILL_HEAP_FROM_SANITIZER
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
 void RunMessageLoopFor(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);

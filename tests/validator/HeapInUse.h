@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace Validator
+{
+// Bytes the process holds on the heap (mapped blocks included), for leak checks over many
+// editor openings.
+inline std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+} // namespace Validator
