@@ -10,9 +10,8 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    // With DISPLAY unset, JUCE connects to ":0" whenever something answers there, such as a
-    // parallel test's short-lived private Xvfb (it takes the first free number), and the process
-    // dies with that display. Tests that need a display start their own and set DISPLAY before
+    // With DISPLAY unset, JUCE connects to ":0" whenever something answers there, such as
+    // another program's short-lived virtual display, and the process dies with that display. Tests that need a display start their own and set DISPLAY before
     // this runs; the rest are pointed at a local socket no Xvfb reaches, so they run without one.
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
