@@ -181,6 +181,20 @@ void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& bu
         return;
     }
 
+    // The parameters are read once a block, so that both channels follow the same values.
+    const auto tooth = MapTooth(ReadParameter(toothParam, 0.0f));
+    const float a = (ReadParameter(aetherParam, 455.0f) - 455.0f) / 7553.0f;
+    const double sampleRate = ChainSampleRate(getSampleRate());
+    BlockSettings settings;
+    settings.ratio = tooth.ratio;
+    settings.toothAmount = tooth.amount;
+    settings.cage = ReadParameter(cageParam, 16.0f);
+    settings.aetherDelay = (ReadParameter(aetherAspectParam, 1.0f) * a) * static_cast<float>(sampleRate * 0.24)
+                           + static_cast<float>(sampleRate * 0.01);
+    settings.aetherShift = (ReadParameter(aetherFocusParam, 1.0f) * a) * 0.25f;
+    settings.aetherLevel = std::atan(a * 10.0f) * 0.86956525f;
+    settings.bypass = state == BypassState::Active ? 0.0f : 1.0f;
+
     // A block longer than the scratch buffers or than a rotator can take in one call runs as a
     // series of shorter blocks; the stream is the same as if the host had sent them.
     const int maxPiece = static_cast<int>(std::min<size_t>(toothDryScratch.size(), mainRotators[0]->MaxBlockSize()));
@@ -190,34 +204,30 @@ void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& bu
     {
         const int piece = std::min(numSamples - start, maxPiece);
         for (int c = 0; c < channels; ++c)
-            processChannel(static_cast<size_t>(c), buffer.getWritePointer(c, start), piece, state);
+            processChannel(static_cast<size_t>(c), buffer.getWritePointer(c, start), piece, settings);
         start += piece;
     } while (start < numSamples);
 }
 
 // The road of one block through one channel.
-void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, BypassState state)
+void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const BlockSettings& settings)
 {
-    bypassSmoothers[c].SetTarget(state == BypassState::Active ? 0.0f : 1.0f);
+    bypassSmoothers[c].SetTarget(settings.bypass);
 
     IPP::Copy(n, x, aetherUpScratch.data());
     IPP::Copy(n, x, aetherDownScratch.data());
     IPP::Copy(n, x, toothDryScratch.data());
     IPP::Copy(n, x, bypassDryScratch.data());
 
-    if (n > 0)
-    {
-        toothDryDelays[c]->ProcessInPlace(n, toothDryScratch.data());
-        bypassDryDelays[c]->ProcessInPlace(n, bypassDryScratch.data());
-    }
+    toothDryDelays[c]->ProcessInPlace(n, toothDryScratch.data());
+    bypassDryDelays[c]->ProcessInPlace(n, bypassDryScratch.data());
 
     // Tooth: the main rotator, scaled, crossfaded with the dry copy delayed by the rotator latency.
-    const auto tooth = MapTooth(ReadParameter(toothParam, 0.0f));
-    toothMixSmoothers[c].SetTarget(tooth.amount);
+    toothMixSmoothers[c].SetTarget(settings.toothAmount);
 
     auto& mainRotator = *mainRotators[c];
-    mainRotator.ratio = tooth.ratio;
-    mainRotator.cage = ReadParameter(cageParam, 16.0f);
+    mainRotator.ratio = settings.ratio;
+    mainRotator.cage = settings.cage;
     mainRotator.Process(static_cast<unsigned>(n), x);
     IPP::MulConstantInPlace(n, x, SCALE_ROTATOR_OUTPUT);
 
@@ -228,30 +238,22 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, BypassS
     }
 
     // Aether: two copies delayed by d and 2d, turned above and below the Tooth ratio.
-    const float a = (ReadParameter(aetherParam, 455.0f) - 455.0f) / 7553.0f;
-    const double sampleRate = ChainSampleRate(getSampleRate());
-    const float d = (ReadParameter(aetherAspectParam, 1.0f) * a) * static_cast<float>(sampleRate * 0.24)
-                    + static_cast<float>(sampleRate * 0.01);
+    const float d = settings.aetherDelay;
     aetherUpDelays[c]->SetDelay(d);
     aetherDownDelays[c]->SetDelay(d + d);
+    aetherUpDelays[c]->ProcessInPlace(n, aetherUpScratch.data());
+    aetherDownDelays[c]->ProcessInPlace(n, aetherDownScratch.data());
 
-    if (n > 0)
-    {
-        aetherUpDelays[c]->ProcessInPlace(n, aetherUpScratch.data());
-        aetherDownDelays[c]->ProcessInPlace(n, aetherDownScratch.data());
-    }
-
-    const float shift = (ReadParameter(aetherFocusParam, 1.0f) * a) * 0.25f;
     auto& upRotator = *upRotators[c];
-    upRotator.ratio = tooth.ratio + shift;
-    upRotator.cage = ReadParameter(cageParam, 16.0f);
+    upRotator.ratio = settings.ratio + settings.aetherShift;
+    upRotator.cage = settings.cage;
     upRotator.Process(static_cast<unsigned>(n), aetherUpScratch.data());
     auto& downRotator = *downRotators[c];
-    downRotator.ratio = tooth.ratio - shift;
-    downRotator.cage = ReadParameter(cageParam, 16.0f);
+    downRotator.ratio = settings.ratio - settings.aetherShift;
+    downRotator.cage = settings.cage;
     downRotator.Process(static_cast<unsigned>(n), aetherDownScratch.data());
 
-    aetherLevelSmoothers[c].SetTarget(std::atan(a * 10.0f) * 0.86956525f);
+    aetherLevelSmoothers[c].SetTarget(settings.aetherLevel);
 
     // Mix, limit, trim, and crossfade toward the dry copy delayed by the whole latency.
     auto& limiter = *limiters[c];
