@@ -107,6 +107,22 @@ bool WrapBandBins(uint32_t begin, uint32_t end, double lo, double hi, double loH
     return tooLarge == 0;
 }
 
+// A band's edges in hertz (the lower never below 20 Hz), its width in hertz and its size in bins.
+struct BandSpan
+{
+    double loHz;
+    double hiHz;
+    float width;
+    uint32_t count;
+};
+
+BandSpan SpanOfBand(double lo, double hi, double binWidth)
+{
+    const double loHz = std::max(20.0, binWidth * lo);
+    const double hiHz = binWidth * hi;
+    return { loHz, hiHz, static_cast<float>(hiHz - loHz), static_cast<uint32_t>(hi - lo) };
+}
+
 // The input FIFO holds 30 seconds; at absurdly low rates it still holds a frame plus the longest
 // block, so that it can never fill up.
 uint32_t FifoCapacity(uint32_t sampleRate, uint32_t fftSize) { return std::max(30u * sampleRate, 8u * fftSize); }
@@ -206,7 +222,7 @@ void Rotate::Analyse()
 
 void Rotate::WrapBands()
 {
-    // Targets never lie above N/2 - 1 and synthesis reads up to N/2.
+    // Targets never lie above N/2 - 1; the Nyquist bin is cleared too.
     const uint32_t used = fftSize / 2 + 1;
     std::fill(synthesisFrequency.get(), synthesisFrequency.get() + used, 0.0f);
     std::fill(synthesisMagnitude.get(), synthesisMagnitude.get() + used, 0.0f);
@@ -217,12 +233,10 @@ void Rotate::WrapBands()
     const uint32_t lo0 = ForEachBand(cage, [&](double lo, double hi) {
         const auto begin = static_cast<uint32_t>(lo);
         const auto end = static_cast<uint32_t>(std::ceil(hi));
-        const double loHz = std::max(20.0, binWidth * lo);
-        const double hiHz = binWidth * hi;
-        const auto width = static_cast<double>(static_cast<float>(hiHz - loHz));
-        const auto count = static_cast<double>(static_cast<uint32_t>(hi - lo));
+        const auto band = SpanOfBand(lo, hi, binWidth);
 
-        const bool exact = WrapBandBins(begin, end, lo, hi, loHz, hiHz, width, count, frameRatio, analysisFrequency.get(),
+        const bool exact = WrapBandBins(begin, end, lo, hi, band.loHz, band.hiHz, static_cast<double>(band.width),
+                                        static_cast<double>(band.count), frameRatio, analysisFrequency.get(),
                                         wrappedFrequency.get(), wrappedPosition.get());
 
         // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
@@ -253,12 +267,12 @@ void Rotate::WrapBands()
 
 Rotate::Target Rotate::WrapPartial(double lo, double hi, double binWidth, float frequency, uint32_t k, float ratio) noexcept
 {
-    const double loHz = std::max(20.0, binWidth * lo);
-    const double hiHz = binWidth * hi;
-    const auto width = static_cast<float>(hiHz - loHz);
-    const auto count = static_cast<uint32_t>(hi - lo);
-    const auto countD = static_cast<double>(count);
-    const auto countF = static_cast<float>(count);
+    const auto band = SpanOfBand(lo, hi, binWidth);
+    const double loHz = band.loHz;
+    const double hiHz = band.hiHz;
+    const float width = band.width;
+    const auto countD = static_cast<double>(band.count);
+    const auto countF = static_cast<float>(band.count);
 
     const auto f = static_cast<double>(frequency * ratio);
     float fNew;
@@ -277,19 +291,15 @@ Rotate::Target Rotate::WrapPartial(double lo, double hi, double binWidth, float 
     return { static_cast<uint32_t>(x), fNew };
 }
 
-// The Nyquist bin and everything above it stay silent.
+// The Nyquist bin stays silent; nothing above it is read.
 void Rotate::Synthesise()
 {
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const double expected = (1.0 / static_cast<double>(overlap)) * twoPi;
     const uint32_t half = fftSize / 2;
-    SynthesiseBins(half + 1, synthesisMagnitude.get(), synthesisFrequency.get(), phaseAccumulator.get(), magnitude.get(),
+    SynthesiseBins(half, synthesisMagnitude.get(), synthesisFrequency.get(), phaseAccumulator.get(), magnitude.get(),
                    phase.get(), binWidth, expected, static_cast<double>(overlap));
-
-    for (uint32_t k = half; k < fftSize; ++k)
-    {
-        magnitude[k] = 0.0f;
-        phase[k] = 0.0f;
-    }
+    magnitude[half] = 0.0f;
+    phase[half] = 0.0f;
 }
 } // namespace PVOC
