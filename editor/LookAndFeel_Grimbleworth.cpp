@@ -31,13 +31,9 @@ void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y,
     if (knob == nullptr)
         return;
 
-    const auto position = [&slider] {
-        return (slider.getValue() - slider.getMinimum()) / (slider.getMaximum() - slider.getMinimum());
-    };
-
     if (!knob->useTexture)
     {
-        DrawFrame(g, *knob, position(), x, y, width, height);
+        DrawFrame(g, *knob, knob->GetNormalisedPosition(), x, y, width, height);
         return;
     }
 
@@ -59,7 +55,7 @@ void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y,
         texture->drawAt(g, textureX, textureY, 1.0f);
     }
 
-    const double p = position();
+    const double p = knob->GetNormalisedPosition();
 
     // knobBounds is in the parent's coordinates; the knob's artwork is drawn where it lies within
     // this component.

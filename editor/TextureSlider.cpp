@@ -12,10 +12,9 @@ TextureSlider::TextureSlider(juce::AudioParameterFloat* parameterToControl)
 
 TextureSlider::~TextureSlider() = default;
 
-// The knob's position within its own range, 0 at the minimum and 1 at the maximum.
-static double NormalisedPosition(const juce::Slider& slider)
+double TextureSlider::GetNormalisedPosition() const
 {
-    return (slider.getValue() - slider.getMinimum()) / (slider.getMaximum() - slider.getMinimum());
+    return (getValue() - getMinimum()) / (getMaximum() - getMinimum());
 }
 
 double TextureSlider::GetRotation()
@@ -23,7 +22,7 @@ double TextureSlider::GetRotation()
     if (!rotationFunction)
         return 0.0;
 
-    return rotationFunction(NormalisedPosition(*this));
+    return rotationFunction(GetNormalisedPosition());
 }
 
 double TextureSlider::GetScale()
@@ -31,7 +30,7 @@ double TextureSlider::GetScale()
     if (!scaleFunction)
         return 1.0;
 
-    return scaleFunction(NormalisedPosition(*this));
+    return scaleFunction(GetNormalisedPosition());
 }
 
 // Double-click resets the parameter itself, outside any gesture; the knob catches up on the next

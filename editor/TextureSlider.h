@@ -14,6 +14,9 @@ public:
     explicit TextureSlider(juce::AudioParameterFloat* parameter);
     ~TextureSlider() override;
 
+    // The knob's position within its own range, 0 at the minimum and 1 at the maximum.
+    double GetNormalisedPosition() const;
+
     // The texture's angle in radians and its scale for the knob's current position.
     double GetRotation();
     double GetScale();
