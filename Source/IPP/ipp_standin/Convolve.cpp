@@ -8,6 +8,7 @@
 // ippsConvolveGetBufferSize (set-up time), so a convolution never plans; should a plan be missing
 // all the same, the direct form serves.
 
+#include "Alignment.h"
 #include "FFTPlans.h"
 #include "ipps.h"
 
@@ -21,7 +22,6 @@ namespace
 constexpr int directLimit = 32;
 constexpr int smallestFFTOrder = 7; // the FFT form starts at results longer than 2 * directLimit
 constexpr long long longestResult = 1LL << ippStandIn::maximumFFTOrder;
-constexpr std::size_t alignment = 64;
 
 int orderFor(long long length)
 {
@@ -31,13 +31,10 @@ int orderFor(long long length)
     return order;
 }
 
-std::size_t alignedFloats(long long count)
-{
-    return (static_cast<std::size_t>(count) * sizeof(float) + alignment - 1) / alignment * alignment;
-}
+std::size_t alignedFloats(long long count) { return ippStandIn::alignUp(static_cast<std::size_t>(count) * sizeof(float)); }
 
 // Work buffer of the FFT form: M samples, then two spectra of M + 2 floats, each 64-byte aligned.
-std::size_t fftBufferBytes(long long m) { return alignedFloats(m) + 2 * alignedFloats(m + 2) + alignment; }
+std::size_t fftBufferBytes(long long m) { return alignedFloats(m) + 2 * alignedFloats(m + 2) + ippStandIn::alignment; }
 
 void convolveDirect(const float* a, int aLength, const float* b, int bLength, float* dst)
 {
@@ -77,7 +74,7 @@ IppStatus ippsConvolveGetBufferSize(int src1Len, int src2Len, IppDataType dataTy
     if (shorter <= directLimit)
     {
         // Shorter arrays never need the FFT: any smaller lengths keep the shorter one short.
-        *pBufferSize = static_cast<int>(alignment);
+        *pBufferSize = static_cast<int>(ippStandIn::alignment);
         return ippStsNoErr;
     }
 
@@ -111,8 +108,7 @@ IppStatus ippsConvolve_32f(const Ipp32f* pSrc1, int src1Len, const Ipp32f* pSrc2
     }
 
     const long long m = 1LL << order;
-    const auto address = reinterpret_cast<std::uintptr_t>(pBuffer);
-    auto* real = reinterpret_cast<float*>((address + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1));
+    auto* real = ippStandIn::alignedStart<float>(pBuffer);
     auto* first = reinterpret_cast<float*>(reinterpret_cast<Ipp8u*>(real) + alignedFloats(m));
     auto* second = reinterpret_cast<float*>(reinterpret_cast<Ipp8u*>(first) + alignedFloats(m + 2));
 

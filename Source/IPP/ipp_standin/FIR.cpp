@@ -7,6 +7,7 @@
 // order however the signal is cut into blocks. The delay lines hold the tapsLen - 1 most recent
 // inputs, most recent first.
 
+#include "Alignment.h"
 #include "ipps.h"
 
 #include <cstdint>
@@ -16,13 +17,6 @@ namespace
 {
 constexpr std::uint32_t specTag = 0x46495253u;
 constexpr int chunk = 256;
-constexpr std::size_t alignment = 64;
-
-float* alignedStart(Ipp8u* buffer)
-{
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer);
-    return reinterpret_cast<float*>((address + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1));
-}
 } // namespace
 
 struct IppsFIRSpec_32f
@@ -49,7 +43,7 @@ IppStatus ippsFIRSRGetSize(int tapsLen, IppDataType tapsType, int* pSpecSize, in
         return ippStsBadArgErr;
     *pSpecSize = static_cast<int>(sizeof(IppsFIRSpec_32f) + static_cast<std::size_t>(tapsLen) * sizeof(float));
     // Input stretch (history and one chunk) and one chunk of sums, each with room to align.
-    *pBufSize = static_cast<int>((static_cast<std::size_t>(tapsLen) - 1 + chunk + chunk) * sizeof(float) + 2 * alignment);
+    *pBufSize = static_cast<int>((static_cast<std::size_t>(tapsLen) - 1 + chunk + chunk) * sizeof(float) + 2 * ippStandIn::alignment);
     return ippStsNoErr;
 }
 
@@ -81,8 +75,8 @@ IppStatus ippsFIRSR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRS
     const int taps = pSpec->tapsLen;
     const int history = taps - 1;
     const float* reversed = reversedTaps(pSpec);
-    float* stretch = alignedStart(pBuf);
-    float* sums = alignedStart(reinterpret_cast<Ipp8u*>(stretch + history + chunk));
+    float* stretch = ippStandIn::alignedStart<float>(pBuf);
+    float* sums = ippStandIn::alignedStart<float>(stretch + history + chunk);
 
     // Oldest first in the stretch: the delay line's last entry is the oldest sample.
     for (int m = 0; m < history; ++m)

@@ -1,6 +1,7 @@
 // The stand-in's allocator: 64-byte aligned blocks from the C library, refused for sizes of zero
 // or less and for byte counts that do not fit a signed 32-bit int.
 
+#include "Alignment.h"
 #include "ipps.h"
 
 #include <climits>
@@ -8,15 +9,12 @@
 
 namespace
 {
-constexpr std::size_t alignment = 64;
-
 void* allocateBytes(long long bytes)
 {
     if (bytes <= 0 || bytes > INT_MAX)
         return nullptr;
     // aligned_alloc wants a multiple of the alignment.
-    const auto rounded = (static_cast<std::size_t>(bytes) + alignment - 1) / alignment * alignment;
-    return std::aligned_alloc(alignment, rounded);
+    return std::aligned_alloc(ippStandIn::alignment, ippStandIn::alignUp(static_cast<std::size_t>(bytes)));
 }
 } // namespace
 
