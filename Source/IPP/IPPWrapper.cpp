@@ -64,10 +64,7 @@ void PolarToRect(int n, const float* magnitude, const float* phase, float* dst)
 {
     ippsPolarToCart_32fc(magnitude, phase, reinterpret_cast<Ipp32fc*>(dst), n);
 }
-} // namespace IPP
 
-namespace IPP
-{
 Resample::BufferLengths Resample::BufferLengthsFor(double factor, int history, int maxBlock)
 {
     // Room for maxBlock new samples behind the history, at the input rate and at the output rate,

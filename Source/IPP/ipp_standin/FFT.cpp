@@ -9,6 +9,7 @@
 // otherwise through aligned scratch in the work buffer; the inverse always transforms a copy of its
 // source, since FFTW's c2r overwrites its input.
 
+#include "Alignment.h"
 #include "FFTPlans.h"
 #include "ipps.h"
 
@@ -19,9 +20,9 @@ namespace
 {
 constexpr int minimumOrder = 1;
 constexpr std::uint32_t specTag = 0x52464654u; // marks a spec that ippsFFTInit_R_32f completed
-constexpr std::size_t alignment = 64;
-
-std::size_t alignUp(std::size_t bytes) { return (bytes + alignment - 1) / alignment * alignment; }
+using ippStandIn::alignedStart;
+using ippStandIn::alignment;
+using ippStandIn::alignUp;
 
 // Work buffer, from its first 64-byte boundary on: N floats of samples, then (at the next
 // boundary) N + 2 floats of spectrum.
@@ -30,12 +31,6 @@ std::size_t spectrumOffset(int n) { return alignUp(static_cast<std::size_t>(n) *
 std::size_t workBufferSize(int n)
 {
     return alignment + spectrumOffset(n) + alignUp((static_cast<std::size_t>(n) + 2) * sizeof(float));
-}
-
-Ipp8u* alignedStart(Ipp8u* p)
-{
-    const auto address = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<Ipp8u*>((address + alignment - 1) & ~static_cast<std::uintptr_t>(alignment - 1));
 }
 
 bool overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCount)
@@ -48,7 +43,6 @@ bool overlap(const float* a, std::size_t aCount, const float* b, std::size_t bCo
 struct IppsFFTSpec_R_32f
 {
     std::uint32_t tag;
-    int order;
     int length;
     fftwf_plan forward;
     fftwf_plan inverse;
@@ -86,7 +80,6 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
     // pSpec itself back and release it through the FFT spec pointer.
     auto* spec = reinterpret_cast<IppsFFTSpec_R_32f*>(alignedStart(pSpec));
     spec->tag = 0;
-    spec->order = 0;
     spec->length = 0;
     spec->forward = nullptr;
     spec->inverse = nullptr;
@@ -103,7 +96,6 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
     if (plans.forward == nullptr || plans.inverse == nullptr)
         return ippStsMemAllocErr;
 
-    spec->order = order;
     spec->length = 1 << order;
     spec->forward = plans.forward;
     spec->inverse = plans.inverse;
