@@ -2,13 +2,8 @@
 
 #include <vector>
 
+#include "PluginParameters.h"
 #include "PluginProcessor.h"
-
-// Sets a parameter by its plain value, as a host or the editor would.
-inline void SetPlain(juce::AudioParameterFloat* parameter, float value)
-{
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
 
 // Runs one channel layout's worth of blocks through a processor and collects the output.
 struct Render
