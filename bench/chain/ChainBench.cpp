@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include "IPPWrapper.h"
+#include "PluginParameters.h"
 #include "PluginProcessor.h"
 #include "TestSignals.h"
 
@@ -21,11 +22,6 @@ juce::AudioBuffer<float> NoiseBlock(int channels, int n, unsigned seed)
     for (int c = 0; c < channels; ++c)
         buffer.copyFrom(c, 0, samples.data() + c * n, n);
     return buffer;
-}
-
-void SetPlain(juce::AudioParameterFloat* parameter, float value)
-{
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
 // Reports how many times faster than real time the measured work runs for the audio it covers.

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "HeadlessWindow.h"
+#include "PluginParameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -14,12 +15,6 @@ inline std::unique_ptr<SorrowmillAudioProcessorEditor> OpenEditor(SorrowmillAudi
     auto* editor = dynamic_cast<SorrowmillAudioProcessorEditor*>(processor.createEditor());
     EXPECT_NE(editor, nullptr);
     return std::unique_ptr<SorrowmillAudioProcessorEditor>(editor);
-}
-
-// Sets a parameter in its own units, as the host would.
-inline void SetParameter(juce::AudioParameterFloat* parameter, float value)
-{
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
 }
 
 // One paint pass of the layer drawn over the children (captions, help overlay), on a transparent

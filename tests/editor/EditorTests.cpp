@@ -109,11 +109,11 @@ TEST_F(EditorTest, TextureKnobsAreCentredOnTheirTexturesWithHalvesTruncatedTowar
 
 TEST_F(EditorTest, KnobsShowTheirParametersBeforeAnyTimerTickWithoutWritingBack)
 {
-    SetParameter(processor.toothParam, -45.3f);
-    SetParameter(processor.cageParam, 33.3f);
-    SetParameter(processor.aetherParam, 1234.5f);
-    SetParameter(processor.aetherFocusParam, 0.37f);
-    SetParameter(processor.aetherAspectParam, 1.62f);
+    SetPlain(processor.toothParam, -45.3f);
+    SetPlain(processor.cageParam, 33.3f);
+    SetPlain(processor.aetherParam, 1234.5f);
+    SetPlain(processor.aetherFocusParam, 0.37f);
+    SetPlain(processor.aetherAspectParam, 1.62f);
 
     struct CountingListener : juce::AudioProcessorParameter::Listener
     {

@@ -164,8 +164,8 @@ TEST_F(CaptionTest, AKnobHeldWithoutAudibleEffectShowsItsCaption)
     };
     for (const auto& row : table)
     {
-        SetParameter(processor.toothParam, row.tooth);
-        SetParameter(processor.aetherParam, row.aether);
+        SetPlain(processor.toothParam, row.tooth);
+        SetPlain(processor.aetherParam, row.aether);
         auto fresh = OpenEditor(processor);
         EditorOnScreen onScreen(*fresh);
 
@@ -192,7 +192,7 @@ TEST_F(CaptionTest, CageWinsOverAspectAndAspectOverFocus)
     };
     for (const auto& row : table)
     {
-        SetParameter(processor.toothParam, row.tooth);
+        SetPlain(processor.toothParam, row.tooth);
         auto fresh = OpenEditor(processor);
         EditorOnScreen onScreen(*fresh);
         onScreen.Press(row.mouse, EditorOnScreen::Source::mouse);
@@ -384,11 +384,11 @@ struct HelpHoverTest : ::testing::Test
 
 TEST_F(HelpHoverTest, ReadoutsAndTheTextUnderThePointerAreDrawnInPlace)
 {
-    SetParameter(processor.toothParam, 45.0f);
-    SetParameter(processor.cageParam, 16.0f);
-    SetParameter(processor.aetherParam, 8008.0f);
-    SetParameter(processor.aetherFocusParam, 0.0f);
-    SetParameter(processor.aetherAspectParam, 2.0f);
+    SetPlain(processor.toothParam, 45.0f);
+    SetPlain(processor.cageParam, 16.0f);
+    SetPlain(processor.aetherParam, 8008.0f);
+    SetPlain(processor.aetherFocusParam, 0.0f);
+    SetPlain(processor.aetherAspectParam, 2.0f);
     screen.reset();
     editor = OpenEditor(processor);
     screen = std::make_unique<EditorOnScreen>(*editor);
