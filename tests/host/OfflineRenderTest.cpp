@@ -1,7 +1,5 @@
 #include "HostTestSupport.h"
 
-#include <limits>
-
 // The render loop's own arithmetic (block slicing, latency compensation, per-block bypass),
 // checked on a stand-in instance whose latency and bypass are easy to see.
 namespace

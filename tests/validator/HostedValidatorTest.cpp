@@ -1,7 +1,6 @@
 // The validator run on the built VST3 and LV2 bundles: what a strict plug-in validator checks
 // before release, through JUCE's own hosting, without a window.
 
-#include <cmath>
 #include <tuple>
 
 #include "HostedPlugin.h"

@@ -101,12 +101,12 @@ void SetLV2PluginState(juce::AudioPluginInstance& instance, const juce::MemoryBl
            << "\t] .\n";
     instance.setStateInformation(turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8());
 }
-} // namespace
 
 PluginFormat FormatOf(const juce::AudioPluginInstance& instance)
 {
     return instance.getPluginDescription().pluginFormatName == "LV2" ? PluginFormat::LV2 : PluginFormat::VST3;
 }
+} // namespace
 
 juce::MemoryBlock GetPluginState(juce::AudioPluginInstance& instance)
 {

@@ -12,8 +12,6 @@
 // be restored in the other.
 namespace Hosting
 {
-PluginFormat FormatOf(const juce::AudioPluginInstance& instance);
-
 // The plug-in's block; empty when the instance's state could not be read.
 juce::MemoryBlock GetPluginState(juce::AudioPluginInstance& instance);
 

@@ -11,7 +11,6 @@
 // --wrapper  the plug-in format the version line names
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
