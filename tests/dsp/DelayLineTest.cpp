@@ -3,17 +3,7 @@
 #include <vector>
 
 #include "DelayLine.h"
-
-namespace
-{
-std::vector<float> Ramp(int n)
-{
-    std::vector<float> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        v[static_cast<size_t>(i)] = static_cast<float>(i + 1);
-    return v;
-}
-} // namespace
+#include "TestSignals.h"
 
 TEST(DelayLine, IntegerDelaysReturnEarlierInputExactly)
 {
@@ -21,7 +11,7 @@ TEST(DelayLine, IntegerDelaysReturnEarlierInputExactly)
     {
         FractionalDelay line(100);
         line.SetDelay(static_cast<float>(delay));
-        auto io = Ramp(300);
+        auto io = Ramp(300, 1.0f);
         line.ProcessInPlace(300, io.data());
         for (int i = 0; i < 300; ++i)
             ASSERT_EQ(io[static_cast<size_t>(i)], i < delay ? 0.0f : static_cast<float>(i - delay + 1)) << delay << " @" << i;
@@ -32,7 +22,7 @@ TEST(DelayLine, HalfSampleDelayIsTheMeanOfNeighbours)
 {
     BasicDelay line(16);
     line.SetDelay(0.5f);
-    auto io = Ramp(40);
+    auto io = Ramp(40, 1.0f);
     line.ProcessInPlace(40, io.data());
     EXPECT_EQ(io[0], 0.5f);
     for (size_t i = 1; i < 40; ++i)
@@ -72,11 +62,11 @@ TEST(DelayLine, DelaysOutsideTheLineAreIgnored)
 TEST(DelayLine, SetDelayNowSilencesTheSpanItWillRead)
 {
     BasicDelay line(32);
-    auto io = Ramp(50);
+    auto io = Ramp(50, 1.0f);
     line.ProcessInPlace(50, io.data());
 
     line.SetDelayNow(5);
-    auto next = Ramp(10);
+    auto next = Ramp(10, 1.0f);
     line.ProcessInPlace(10, next.data());
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(next[i], 0.0f) << i;
@@ -100,7 +90,7 @@ TEST(DelayLine, NegativeDelayReadsTheSlotWrittenEarlierAroundTheRing)
 {
     FractionalDelay line(8);
     line.SetDelay(-3.0f);
-    auto io = Ramp(16);
+    auto io = Ramp(16, 1.0f);
     line.ProcessInPlace(16, io.data());
     // Reading 3 slots ahead of the write position reaches the input of 8 - 3 = 5 samples earlier.
     for (size_t i = 5; i < 16; ++i)

@@ -2,21 +2,11 @@
 // overlap-adds split around the end, zeroOnRead, and the rotator's two uses.
 
 #include "CircularBuffer.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <vector>
-
-namespace
-{
-std::vector<float> ramp(unsigned n, float start)
-{
-    std::vector<float> v(n);
-    std::iota(v.begin(), v.end(), start);
-    return v;
-}
-} // namespace
 
 TEST(CircularBuffer, StartsEmptyAndZeroed)
 {
@@ -33,7 +23,7 @@ TEST(CircularBuffer, WriteEndingAtTheEndLeavesTheIndexAtSize)
 {
     CircularBuffer<float> ring(8);
     ring.readIndex = 3;
-    const auto block = ramp(8, 1.0f);
+    const auto block = Ramp(8, 1.0f);
     ring.Write(block.data(), 8);
     EXPECT_EQ(ring.writeIndex, 8u);
     EXPECT_EQ(ring.GetAvailable(), 5u); // size - readIndex
@@ -49,9 +39,9 @@ TEST(CircularBuffer, WriteEndingAtTheEndLeavesTheIndexAtSize)
 TEST(CircularBuffer, WriteWrapsAroundAndOverwritesUnreadSamples)
 {
     CircularBuffer<float> ring(5);
-    const auto first = ramp(4, 1.0f);
+    const auto first = Ramp(4, 1.0f);
     ring.Write(first.data(), 4);
-    const auto second = ramp(3, 10.0f);
+    const auto second = Ramp(3, 10.0f);
     ring.Write(second.data(), 3); // slot 4, then slots 0 and 1
     EXPECT_EQ(ring.writeIndex, 2u);
     EXPECT_EQ(ring.data, (std::vector<float>{11, 12, 3, 4, 10}));
@@ -78,7 +68,7 @@ TEST(CircularBuffer, ReadSplitsAtTheEndAndConsumesOnlyTheAdvance)
     for (bool zeroOnRead : {false, true})
     {
         CircularBuffer<float> ring(8);
-        ring.data = ramp(8, 1.0f); // 1..8
+        ring.data = Ramp(8, 1.0f); // 1..8
         ring.zeroOnRead = zeroOnRead;
         ring.readIndex = 6;
         ring.writeIndex = 5;
@@ -90,14 +80,14 @@ TEST(CircularBuffer, ReadSplitsAtTheEndAndConsumesOnlyTheAdvance)
         if (zeroOnRead)
             EXPECT_EQ(ring.data, (std::vector<float>{0, 2, 3, 4, 5, 6, 0, 0}));
         else
-            EXPECT_EQ(ring.data, ramp(8, 1.0f));
+            EXPECT_EQ(ring.data, Ramp(8, 1.0f));
     }
 }
 
 TEST(CircularBuffer, ClearingFollowsTheAdvanceNotTheCount)
 {
     CircularBuffer<float> ring(8);
-    ring.data = ramp(8, 1.0f);
+    ring.data = Ramp(8, 1.0f);
     ring.zeroOnRead = true;
     ring.readIndex = 2;
 
@@ -131,7 +121,7 @@ TEST(CircularBuffer, OverlapAddWrapsAndKeepsTheWriteIndexInside)
     CircularBuffer<float> ring(8);
     ring.data = std::vector<float>(8, 100.0f);
     ring.writeIndex = 6;
-    const auto frame = ramp(4, 1.0f);
+    const auto frame = Ramp(4, 1.0f);
     ring.OverlapAdd(frame.data(), 4, 2); // slots 6, 7, then 0, 1
     EXPECT_EQ(ring.data, (std::vector<float>{103, 104, 100, 100, 100, 100, 101, 102}));
     EXPECT_EQ(ring.writeIndex, 0u); // 6 + 2 reaches the size and wraps
@@ -188,14 +178,14 @@ TEST(CircularBuffer, InputFifoHandsOutFramesOneHopApart)
     float expectedFrameStart = 0.0f;
     for (unsigned blockSize : {3u, 7u, 1u, 11u, 5u, 9u, 2u, 13u})
     {
-        const auto block = ramp(blockSize, next);
+        const auto block = Ramp(blockSize, next);
         next += (float)blockSize;
         fifo.Write(block.data(), blockSize);
         while (fifo.GetAvailable() >= n)
         {
             std::vector<float> frame(n);
             fifo.Read(frame.data(), n, hop);
-            ASSERT_EQ(frame, ramp(n, expectedFrameStart));
+            ASSERT_EQ(frame, Ramp(n, expectedFrameStart));
             expectedFrameStart += (float)hop;
         }
         EXPECT_LT(fifo.GetAvailable(), n);

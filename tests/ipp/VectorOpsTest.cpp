@@ -2,32 +2,22 @@
 // null pointers and non-positive counts, and the allocator.
 
 #include "IPPWrapper.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <numeric>
 #include <vector>
-
-namespace
-{
-std::vector<float> ramp(int n, float start)
-{
-    std::vector<float> v((std::size_t)n);
-    std::iota(v.begin(), v.end(), start);
-    return v;
-}
-} // namespace
 
 TEST(VectorOps, ResultsFollowTheArgumentOrder)
 {
     // Lengths around the vector widths so that any unrolled remainder is exercised too.
     for (int n : {1, 3, 8, 17})
     {
-        const auto a = ramp(n, 1.0f);  // 1, 2, 3, ...
-        const auto b = ramp(n, 10.0f); // 10, 11, 12, ...
+        const auto a = Ramp((std::size_t)n, 1.0f);  // 1, 2, 3, ...
+        const auto b = Ramp((std::size_t)n, 10.0f); // 10, 11, 12, ...
         std::vector<float> dst((std::size_t)n);
 
         IPP::Mul(n, a.data(), b.data(), dst.data());
@@ -70,11 +60,11 @@ TEST(VectorOps, SubtractsTheFirstArrayFromTheSecond)
 
 TEST(VectorOps, MoveHandlesOverlapInBothDirections)
 {
-    auto down = ramp(10, 0.0f);
+    auto down = Ramp(10, 0.0f);
     IPP::Move(9, down.data() + 1, down.data()); // shift down by one
     EXPECT_EQ(down, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 9}));
 
-    auto up = ramp(10, 0.0f);
+    auto up = Ramp(10, 0.0f);
     IPP::Move(7, up.data(), up.data() + 3); // shift up by three
     EXPECT_EQ(up, (std::vector<float>{0, 1, 2, 0, 1, 2, 3, 4, 5, 6}));
 }

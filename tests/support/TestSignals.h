@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,14 @@ inline std::vector<float> Noise(std::size_t n, float amplitude, unsigned seed)
     std::vector<float> v(n);
     for (auto& x : v)
         x = distribution(random);
+    return v;
+}
+
+// start, start + 1, start + 2, ...: every sample tells where in the stream it came from.
+inline std::vector<float> Ramp(std::size_t n, float start)
+{
+    std::vector<float> v(n);
+    std::iota(v.begin(), v.end(), start);
     return v;
 }
 
