@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include <cstdlib>
+#include <ScopedEnvironmentVariable.h>
 
 namespace
 {
@@ -16,9 +16,8 @@ TEST(HostPluginLoaderTest, LoadsTheAskedForLV2BundleOverACopyInTheUserFolder)
     for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
         ASSERT_TRUE(built.bundle.getChildFile(name).copyFileTo(installed.getChildFile(name)));
 
-    const juce::String realHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     {
+        const Hosting::ScopedEnvironmentVariable userHome("HOME", home.getFullPathName());
         Hosting::PluginLoader loader;
         juce::String error;
         auto instance = loader.Load(built, 44100.0, 512, error);
@@ -26,7 +25,6 @@ TEST(HostPluginLoaderTest, LoadsTheAskedForLV2BundleOverACopyInTheUserFolder)
         if (instance != nullptr)
             EXPECT_TRUE(Hosting::PrepareForOfflineRendering(*instance, 2, 44100.0, 512, error)) << error;
     }
-    ::setenv("HOME", realHome.toRawUTF8(), 1);
     home.deleteRecursively();
 }
 

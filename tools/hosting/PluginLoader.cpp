@@ -1,38 +1,11 @@
 #include "PluginLoader.h"
 
-#include <cstdlib>
-#include <optional>
+#include "ScopedEnvironmentVariable.h"
 
 namespace Hosting
 {
 namespace
 {
-// Sets an environment variable for its lifetime and then puts back what was there before.
-class ScopedEnvironmentVariable
-{
-public:
-    ScopedEnvironmentVariable(const char* nameIn, const juce::String& value) : name(nameIn)
-    {
-        if (const char* old = std::getenv(name))
-            previous = juce::String::fromUTF8(old);
-        ::setenv(name, value.toRawUTF8(), 1);
-    }
-
-    ~ScopedEnvironmentVariable()
-    {
-        if (previous.has_value())
-            ::setenv(name, previous->toRawUTF8(), 1);
-        else
-            ::unsetenv(name);
-    }
-
-    JUCE_DECLARE_NON_COPYABLE(ScopedEnvironmentVariable)
-
-private:
-    const char* name;
-    std::optional<juce::String> previous;
-};
-
 // Bundles other than ours, in the given folders, whose manifest declares the URI.
 juce::StringArray RivalLV2Bundles(const juce::Array<juce::File>& folders, const juce::File& bundle, const juce::String& uri)
 {
