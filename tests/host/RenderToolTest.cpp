@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <WavFiles.h>
+
 // sorrowmill-render run as a user runs it: a separate process on WAV files.
 namespace
 {
@@ -30,18 +32,6 @@ int ReportedLatency(const juce::String& toolOutput)
 {
     const auto line = toolOutput.fromFirstOccurrenceOf("\nlatency: ", false, false);
     return line.isEmpty() ? -1 : line.getIntValue();
-}
-
-void WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    juce::WavAudioFormat wav;
-    auto stream = file.createOutputStream();
-    ASSERT_NE(stream, nullptr);
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), 44100.0, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-    ASSERT_NE(writer, nullptr);
-    stream.release();
-    ASSERT_TRUE(writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()));
 }
 
 struct WavContents
@@ -106,7 +96,8 @@ TEST_P(RenderToolCaseTest, OutputIsTheInputDelayedByTheReportedLatency)
     const auto input = QuietNoise(renderCase.channels, inputLength, 99);
     const auto inputFile = folder.getChildFile("in.wav");
     const auto outputFile = folder.getChildFile("out.wav");
-    WriteFloatWav(inputFile, input);
+    juce::String error;
+    ASSERT_TRUE(Hosting::WriteFloatWav(inputFile, input, 44100.0, error)) << error;
 
     juce::StringArray arguments;
     for (const auto* option : renderCase.options)
@@ -165,7 +156,8 @@ TEST_P(RenderToolFailureTest, FailsWithAMessageAndNoOutput)
     const auto& failure = GetParam();
     const auto inputFile = folder.getChildFile("in.wav");
     const auto outputFile = folder.getChildFile("out.wav");
-    WriteFloatWav(inputFile, QuietNoise(failure.channels, 1000, 5));
+    juce::String error;
+    ASSERT_TRUE(Hosting::WriteFloatWav(inputFile, QuietNoise(failure.channels, 1000, 5), 44100.0, error)) << error;
 
     juce::StringArray arguments;
     for (const auto* option : failure.options)

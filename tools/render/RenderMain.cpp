@@ -14,6 +14,7 @@
 #include <MessageLoop.h>
 #include <OfflineRender.h>
 #include <PluginLoader.h>
+#include <WavFiles.h>
 
 #include "RenderCommandLine.h"
 
@@ -75,41 +76,6 @@ bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sa
         return false;
     }
     sampleRate = reader->sampleRate;
-    return true;
-}
-
-// Written next to the target and moved into place once complete, so that a failed render never
-// leaves half a file (and the output may overwrite the input).
-bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
-{
-    juce::TemporaryFile temporary(file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-        {
-            error = "cannot write " + file.getFullPathName();
-            return false;
-        }
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        if (writer == nullptr)
-        {
-            error = "cannot write a 32-bit float WAV file at " + juce::String(sampleRate) + " Hz";
-            return false;
-        }
-        stream.release(); // now owned by the writer
-        if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()) || !writer->flush())
-        {
-            error = "cannot write " + file.getFullPathName();
-            return false;
-        }
-    }
-    if (!temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot move the rendered file into place at " + file.getFullPathName();
-        return false;
-    }
     return true;
 }
 
@@ -206,7 +172,7 @@ int Run(const juce::StringArray& arguments)
 
     instance.reset();
 
-    if (!WriteFloatWav(command.output, output, sampleRate, error))
+    if (!Hosting::WriteFloatWav(command.output, output, sampleRate, error))
         return Fail(fileError, error);
     std::cout << "output: " << command.output.getFullPathName() << std::endl;
     return rendered;
