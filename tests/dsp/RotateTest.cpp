@@ -20,13 +20,7 @@ std::vector<float> Rotated(std::vector<float> stream, const std::vector<unsigned
     PVOC::Rotate rotator(frameSize, rate, overlap);
     rotator.ratio = ratio;
     rotator.cage = cage;
-    size_t pos = 0;
-    for (size_t b = 0; pos < stream.size(); ++b)
-    {
-        const auto n = static_cast<unsigned>(std::min<size_t>(blocks[b % blocks.size()], stream.size() - pos));
-        rotator.Process(n, stream.data() + pos);
-        pos += n;
-    }
+    ForEachBlock(stream.size(), blocks, [&](size_t pos, unsigned n) { rotator.Process(n, stream.data() + pos); });
     return stream;
 }
 

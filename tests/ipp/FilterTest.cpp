@@ -135,13 +135,9 @@ TEST(FIRFilter, BlockSizesDoNotChangeTheOutput)
         IPP::FIRFilter filter(300, 64); // fewer taps than the maximum
         filter.SetTaps((unsigned)h.size(), h.data());
         std::vector<float> y(x.size());
-        std::size_t position = 0;
-        for (std::size_t b = 0; position < x.size(); ++b)
-        {
-            const unsigned n = (unsigned)std::min<std::size_t>(pattern[b % pattern.size()], x.size() - position);
+        ForEachBlock(x.size(), pattern, [&](std::size_t position, unsigned n) {
             filter.Process(n, x.data() + position, y.data() + position);
-            position += n;
-        }
+        });
         // The first block sees silence before its first sample.
         for (std::size_t i = 0; i < y.size(); ++i)
             ASSERT_NEAR(y[i], reference[i], 1e-5) << i;

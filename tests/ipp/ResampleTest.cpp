@@ -21,16 +21,12 @@ std::vector<float> resampleInBlocks(IPP::Resample::Quality quality, int inRate, 
     IPP::Resample resampler(quality, inRate, outRate, (int)largest);
     const auto lengths = IPP::Resample::BufferLengthsFor(resampler.factor, resampler.history, (int)largest);
     std::vector<float> out(lengths.out), result;
-    std::size_t position = 0;
-    for (std::size_t block = 0; position < input.size(); ++block)
-    {
-        const unsigned n = (unsigned)std::min<std::size_t>(blockSizes[block % blockSizes.size()], input.size() - position);
+    ForEachBlock(input.size(), blockSizes, [&](std::size_t position, unsigned n) {
         const int count = resampler.Process(n, input.data() + position, out.data());
         EXPECT_GE(resampler.time, resampler.history - 0.5);
         EXPECT_LE(resampler.time, resampler.history + 0.5);
         result.insert(result.end(), out.begin(), out.begin() + count);
-        position += n;
-    }
+    });
     return result;
 }
 

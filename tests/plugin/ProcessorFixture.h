@@ -4,6 +4,7 @@
 
 #include "PluginParameters.h"
 #include "PluginProcessor.h"
+#include "TestSignals.h"
 
 // Runs one channel layout's worth of blocks through a processor and collects the output.
 struct Render
@@ -17,10 +18,7 @@ struct Render
     {
         std::vector<float> output(input.size());
         juce::MidiBuffer midi;
-        size_t pos = 0;
-        for (size_t b = 0; pos < input.size(); ++b)
-        {
-            const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(blocks[b % blocks.size()]), input.size() - pos));
+        ForEachBlock(input.size(), blocks, [&](size_t pos, int n) {
             juce::AudioBuffer<float> buffer(channels, n);
             for (int c = 0; c < channels; ++c)
                 std::copy(input.begin() + static_cast<long>(pos), input.begin() + static_cast<long>(pos) + n, buffer.getWritePointer(c));
@@ -29,8 +27,7 @@ struct Render
             else
                 processor.processBlock(buffer, midi);
             std::copy(buffer.getReadPointer(channel), buffer.getReadPointer(channel) + n, output.begin() + static_cast<long>(pos));
-            pos += static_cast<size_t>(n);
-        }
+        });
         return output;
     }
 };

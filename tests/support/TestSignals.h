@@ -3,6 +3,7 @@
 // Signals to feed a stage under test or measurement, and a meter for one frequency of what comes
 // out.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
@@ -35,6 +36,20 @@ inline std::vector<float> Sine(std::size_t n, double frequency, double rate, flo
     for (std::size_t i = 0; i < n; ++i)
         v[i] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate));
     return v;
+}
+
+// Walks a stream of `length` samples in blocks whose sizes cycle through `sizes`, the last one cut
+// short at the end of the stream, calling process(position, n) for each.
+template <typename Size, typename Process>
+void ForEachBlock(std::size_t length, const std::vector<Size>& sizes, Process&& process)
+{
+    std::size_t position = 0;
+    for (std::size_t b = 0; position < length; ++b)
+    {
+        const auto n = static_cast<Size>(std::min<std::size_t>(static_cast<std::size_t>(sizes[b % sizes.size()]), length - position));
+        process(position, n);
+        position += static_cast<std::size_t>(n);
+    }
 }
 
 // Magnitude of one frequency in a stretch of signal (Hann-windowed correlation), in the units of
