@@ -69,15 +69,6 @@ void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name,
         ADD_FAILURE() << "no parameter named " << name;
 }
 
-void ProcessSilentBlock(juce::AudioPluginInstance& instance, int blockSize)
-{
-    juce::AudioBuffer<float> silence(std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
-                                     blockSize);
-    silence.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock(silence, midi);
-}
-
 juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed)
 {
     juce::Random random(seed);

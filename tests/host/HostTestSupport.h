@@ -39,10 +39,6 @@ std::string FormatTestName(const ::testing::TestParamInfo<Hosting::PluginFormat>
 // Sets a parameter found by name to a plain value; a test failure if there is none.
 void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name, float plainValue);
 
-// Runs one block of silence. An LV2 host learns parameter values that the plug-in changed
-// itself (for instance on a state restore) only from the plug-in's output after a block.
-void ProcessSilentBlock(juce::AudioPluginInstance& instance, int blockSize = 512);
-
 // Independent white noise per channel with peaks of 0.1: quiet enough that nothing in the chain
 // limits it, and any shift or channel swap shows.
 juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed);

@@ -52,7 +52,7 @@ TEST_P(StateTransferTest, SavedStateRestoresInBothFormats)
         SetParameter(*saved, setting.name, setting.value);
     // The values reach an LV2 plug-in with the next block, a VST3's controller through the
     // message loop.
-    ProcessSilentBlock(*saved);
+    Hosting::ProcessSilentBlock(*saved);
     Hosting::FlushMessages();
 
     const auto block = Hosting::GetPluginState(*saved);
@@ -66,7 +66,7 @@ TEST_P(StateTransferTest, SavedStateRestoresInBothFormats)
         ASSERT_NE(restored, nullptr);
 
         Hosting::SetPluginState(*restored, block);
-        ProcessSilentBlock(*restored);
+        Hosting::ProcessSilentBlock(*restored);
         Hosting::FlushMessages();
 
         ExpectSettings(*restored);

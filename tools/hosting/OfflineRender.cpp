@@ -1,5 +1,7 @@
 #include "OfflineRender.h"
 
+#include <algorithm>
+
 #include "MessageLoop.h"
 
 namespace Hosting
@@ -33,12 +35,7 @@ bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChan
 
     instance.setNonRealtime(true);
     instance.prepareToPlay(sampleRate, blockSize);
-
-    juce::AudioBuffer<float> silence(numChannels, blockSize);
-    silence.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock(silence, midi);
-
+    ProcessSilentBlock(instance, blockSize);
     instance.releaseResources();
     instance.prepareToPlay(sampleRate, blockSize);
 
@@ -48,6 +45,15 @@ bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChan
         return false;
     }
     return true;
+}
+
+void ProcessSilentBlock(juce::AudioPluginInstance& instance, int blockSize)
+{
+    juce::AudioBuffer<float> silence(std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
+                                     blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock(silence, midi);
 }
 
 juce::AudioBuffer<float> Render(juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,

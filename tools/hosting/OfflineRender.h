@@ -16,6 +16,11 @@ namespace Hosting
 bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChannels, double sampleRate,
                                 int blockSize, juce::String& error);
 
+// Runs one block of silence through all of the instance's channels. A host learns what the
+// plug-in reports after a block (the LV2 host its latency, and parameter values that the plug-in
+// changed itself, as on a state restore) only from the plug-in's output after one.
+void ProcessSilentBlock(juce::AudioPluginInstance& instance, int blockSize = 512);
+
 struct RenderSettings
 {
     int blockSize = 512;
