@@ -13,8 +13,9 @@ struct Render
     int channels = 2;
     bool bypassed = false;
 
-    // Processes `input` (the same signal on every channel) in blocks of the given sizes, cycling.
-    std::vector<float> operator()(const std::vector<float>& input, const std::vector<int>& blocks, int channel = 0)
+    // Processes `input` (the same signal on every channel) in blocks of the given sizes, cycling,
+    // and returns the first channel's output.
+    std::vector<float> operator()(const std::vector<float>& input, const std::vector<int>& blocks)
     {
         std::vector<float> output(input.size());
         juce::MidiBuffer midi;
@@ -26,7 +27,7 @@ struct Render
                 processor.processBlockBypassed(buffer, midi);
             else
                 processor.processBlock(buffer, midi);
-            std::copy(buffer.getReadPointer(channel), buffer.getReadPointer(channel) + n, output.begin() + static_cast<long>(pos));
+            std::copy(buffer.getReadPointer(0), buffer.getReadPointer(0) + n, output.begin() + static_cast<long>(pos));
         });
         return output;
     }
