@@ -77,9 +77,6 @@ public:
         getPeer()->handleMouseWheel(Source::mouse, position, NextTime(), wheel);
     }
 
-    // Lets the next click count as a new single click.
-    void Pause() { eventTime += 5000; }
-
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEventsReachingWindow; }
 
     int wheelEventsReachingWindow = 0;
