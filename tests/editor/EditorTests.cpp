@@ -2,7 +2,6 @@
 // toggle's memory and the hand-over of the process-wide look-and-feel.
 
 #include <cmath>
-#include <cstdlib>
 
 #include "BinaryData.h"
 #include "EditorTestSupport.h"

@@ -1,7 +1,6 @@
 // What the editor draws over its children: the captions of knobs held without audible effect, and
 // the help overlay with its read-outs and the help text under the pointer.
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
