@@ -125,12 +125,6 @@ struct CaptionTest : ::testing::Test
         screen = std::make_unique<EditorOnScreen>(*editor);
     }
 
-    void TearDown() override
-    {
-        screen.reset();
-        editor.reset();
-    }
-
     SorrowmillAudioProcessor processor;
     std::unique_ptr<SorrowmillAudioProcessorEditor> editor;
     std::unique_ptr<EditorOnScreen> screen;
@@ -361,12 +355,6 @@ struct HelpHoverTest : ::testing::Test
         processor.helpOverlayEnabled = true;
         editor = OpenEditor(processor);
         screen = std::make_unique<EditorOnScreen>(*editor);
-    }
-
-    void TearDown() override
-    {
-        screen.reset();
-        editor.reset();
     }
 
     juce::Image PassWithPointerAt(juce::Point<int> at)
