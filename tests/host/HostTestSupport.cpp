@@ -2,42 +2,6 @@
 
 #include <cmath>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <Headless.h>
-
-namespace
-{
-// JUCE's message system for the whole run, with the main thread as its message thread, as in a
-// host. Hosting needs it; the VST3 host also delivers latency changes through it.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        // The editor tests start virtual displays of their own, in parallel with these.
-        Hosting::StayOffImplicitDisplay();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { juce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
-
-[[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
-} // namespace
-
-std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(Hosting::PluginFormat format, double sampleRate,
-                                                                  int blockSize)
-{
-    juce::String error;
-    auto instance = loader.Load(Hosting::BuiltPlugin(format), sampleRate, blockSize, error);
-    if (instance == nullptr)
-        ADD_FAILURE() << "loading the built " << Hosting::FormatName(format) << ": " << error;
-    return instance;
-}
-
 std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::LoadPrepared(Hosting::PluginFormat format,
                                                                           int numChannels, double sampleRate,
                                                                           int blockSize)
@@ -52,21 +16,6 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::LoadPrepared(Hostin
         return nullptr;
     }
     return instance;
-}
-
-void Hosting::PrintTo(PluginFormat format, std::ostream* stream) { *stream << FormatName(format); }
-
-std::string FormatTestName(const ::testing::TestParamInfo<Hosting::PluginFormat>& info)
-{
-    return Hosting::FormatName(info.param).toStdString();
-}
-
-void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name, float plainValue)
-{
-    if (auto* parameter = Hosting::FindParameter(instance, name))
-        Hosting::SetPlainValue(*parameter, plainValue);
-    else
-        ADD_FAILURE() << "no parameter named " << name;
 }
 
 juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed)

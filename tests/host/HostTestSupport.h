@@ -2,42 +2,22 @@
 
 #include <memory>
 
-#include <gtest/gtest.h>
-
-#include <BuiltPlugins.h>
-#include <HostedParameters.h>
 #include <MessageLoop.h>
 #include <OfflineRender.h>
-#include <PluginLoader.h>
 #include <PluginState.h>
+
+#include "HostedPluginFixture.h"
 
 // These tests host the plug-in binaries of this build through JUCE's VST3 and LV2 hosting, as a
 // DAW would, without a window.
 
-// A fixture that loads built plug-ins. The loader outlives the instances it made.
-class HostedPluginTest : public ::testing::Test
+class HostedPluginTest : public HostedPluginFixture
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> Load(Hosting::PluginFormat format, double sampleRate = 44100.0,
-                                                    int blockSize = 512);
-
     // Load, then prepare for rendering numChannels in and out.
     std::unique_ptr<juce::AudioPluginInstance> LoadPrepared(Hosting::PluginFormat format, int numChannels,
                                                             double sampleRate = 44100.0, int blockSize = 512);
-
-    Hosting::PluginLoader loader;
 };
-
-namespace Hosting
-{
-// Test names and failure messages show the format by name.
-void PrintTo(PluginFormat format, std::ostream* stream);
-} // namespace Hosting
-
-std::string FormatTestName(const ::testing::TestParamInfo<Hosting::PluginFormat>& info);
-
-// Sets a parameter found by name to a plain value; a test failure if there is none.
-void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name, float plainValue);
 
 // Independent white noise per channel with peaks of 0.1: quiet enough that nothing in the chain
 // limits it, and any shift or channel swap shows.

@@ -20,28 +20,13 @@ TEST_P(BuiltPluginTest, LoadsHeadlessUnderItsName)
     EXPECT_FALSE(instance->producesMidi());
 }
 
-struct ParameterCase
-{
-    const char* name;
-    float minimum;
-    float maximum;
-    float defaultValue;
-};
-
 // Looked up by name: the formats order the parameters differently and add their own bypass.
 TEST_P(BuiltPluginTest, ExposesTheFiveParametersWithTheirRangesAndDefaults)
 {
     const auto instance = Load(GetParam());
     ASSERT_NE(instance, nullptr);
 
-    const ParameterCase cases[] = {
-        { "Tooth", -135.0f, 135.0f, 0.0f },
-        { "Cage", 1.0f, 64.0f, 16.0f },
-        { "Aether", 455.0f, 8008.0f, 455.0f },
-        { "Aether: Focus", 0.0f, 2.0f, 1.0f },
-        { "Aether: Aspect", 0.0f, 2.0f, 1.0f },
-    };
-    for (const auto& expected : cases)
+    for (const auto& expected : pluginParameters)
     {
         SCOPED_TRACE(expected.name);
         const auto* parameter = Hosting::FindParameter(*instance, expected.name);

@@ -2,42 +2,12 @@
 
 #include <algorithm>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 namespace Validator
 {
-namespace
-{
-// JUCE's message system for the whole run, with the main thread as its message thread, as in a
-// host. Hosting needs it, and the VST3 host delivers latency changes through it.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
-
-[[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
-} // namespace
-
-const ParameterSpec pluginParameters[5] = {
-    { "Tooth", -135.0f, 135.0f, 0.0f },
-    { "Cage", 1.0f, 64.0f, 16.0f },
-    { "Aether", 455.0f, 8008.0f, 455.0f },
-    { "Aether: Focus", 0.0f, 2.0f, 1.0f },
-    { "Aether: Aspect", 0.0f, 2.0f, 1.0f },
-};
-
 std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(PluginFormat format, double sampleRate,
                                                                   int blockSize)
 {
-    juce::String error;
-    auto instance = loader.Load(Hosting::BuiltPlugin(format), sampleRate, blockSize, error);
-    if (instance == nullptr)
-        ADD_FAILURE() << "loading the built " << Hosting::FormatName(format) << ": " << error;
+    auto instance = HostedPluginFixture::Load(format, sampleRate, blockSize);
     // What the processor's audio callbacks do counts; the host's side of each call and the format
     // wrapper's code around the callback are JUCE's.
     if (instance != nullptr)
@@ -122,20 +92,4 @@ Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& 
                                          << findings.locks << " locks on " << findings.distinctMutexes << " mutexes\n"
                                          << findings.Describe();
 }
-
-juce::AudioProcessorParameter* Parameter(juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    auto* parameter = Hosting::FindParameter(instance, name);
-    if (parameter == nullptr)
-        ADD_FAILURE() << "no parameter named " << name << " among "
-                      << Hosting::ParameterNames(instance).joinIntoString(", ");
-    return parameter;
-}
-
-std::string FormatTestName(const ::testing::TestParamInfo<PluginFormat>& info)
-{
-    return Hosting::FormatName(info.param).toStdString();
-}
 } // namespace Validator
-
-void Hosting::PrintTo(PluginFormat format, std::ostream* stream) { *stream << FormatName(format); }

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <BuiltPlugins.h>
-#include <HostedParameters.h>
 #include <MessageLoop.h>
-#include <PluginLoader.h>
 #include <PluginState.h>
 
+#include "HostedPluginFixture.h"
 #include "RealtimeProbe.h"
 
 // The validator's view of a built plug-in: loaded from its bundle through JUCE's VST3 or LV2
@@ -20,15 +18,12 @@ namespace Validator
 {
 using Hosting::PluginFormat;
 
-// Loads built plug-ins; the loader outlives every instance it made.
-class HostedPluginTest : public ::testing::Test
+class HostedPluginTest : public HostedPluginFixture
 {
 protected:
-    // nullptr (with a test failure) when the bundle cannot be loaded.
+    // The fixture's load, and the probe set to watch the loaded plug-in's processBlock.
     std::unique_ptr<juce::AudioPluginInstance> Load(PluginFormat format, double sampleRate = 44100.0,
                                                     int blockSize = 512);
-
-    Hosting::PluginLoader loader;
 };
 
 // Stereo (or mono) in and out, realtime mode, prepared from scratch (released first, unless
@@ -60,24 +55,4 @@ Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& 
 // Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
 // wrappers take the processor's callback lock around each callback, outside the watched functions.)
 ::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);
-
-// A plug-in parameter by name or ID; a test failure and nullptr when there is none.
-juce::AudioProcessorParameter* Parameter(juce::AudioPluginInstance& instance, const juce::String& name);
-
-// The five parameters of the plug-in, by name, with their plain ranges and defaults.
-struct ParameterSpec
-{
-    const char* name;
-    float minimum;
-    float maximum;
-    float defaultValue;
-};
-extern const ParameterSpec pluginParameters[5];
-
-std::string FormatTestName(const ::testing::TestParamInfo<PluginFormat>& info);
 } // namespace Validator
-
-namespace Hosting
-{
-void PrintTo(PluginFormat format, std::ostream* stream);
-}

@@ -41,7 +41,7 @@ TEST_P(FormatTest, OpensAndClosesRepeatedlyWithTheSameDescription)
         for (const auto& spec : pluginParameters)
         {
             SCOPED_TRACE(spec.name);
-            const auto* parameter = Parameter(*instance, spec.name);
+            const auto* parameter = ParameterNamed(*instance, spec.name);
             ASSERT_NE(parameter, nullptr);
             EXPECT_NEAR(Hosting::PlainMinimum(*parameter), spec.minimum, 1e-4);
             EXPECT_NEAR(Hosting::PlainMaximum(*parameter), spec.maximum, 1e-4);
@@ -128,9 +128,9 @@ TEST_P(FormatTest, EveryParameterValueSurvivesItsText)
 TEST_P(FormatTest, PreparesAgainAtANewRateWithoutRelease)
 {
     const auto settings = [](juce::AudioPluginInstance& instance) {
-        Hosting::SetPlainValue(*Parameter(instance, "Tooth"), 45.0f);
-        Hosting::SetPlainValue(*Parameter(instance, "Cage"), 7.0f);
-        Hosting::SetPlainValue(*Parameter(instance, "Aether"), 3000.0f);
+        SetParameter(instance, "Tooth", 45.0f);
+        SetParameter(instance, "Cage", 7.0f);
+        SetParameter(instance, "Aether", 3000.0f);
     };
 
     auto instance = Load(GetParam());
@@ -165,9 +165,9 @@ TEST_P(FormatTest, HostBypassSwitchingStaysCleanAndRealtime)
 {
     auto instance = Load(GetParam(), 96000.0);
     ASSERT_NE(instance, nullptr);
-    Hosting::SetPlainValue(*Parameter(*instance, "Tooth"), 135.0f);
-    Hosting::SetPlainValue(*Parameter(*instance, "Aether"), 8008.0f);
-    Hosting::SetPlainValue(*Parameter(*instance, "Aether: Focus"), 2.0f);
+    SetParameter(*instance, "Tooth", 135.0f);
+    SetParameter(*instance, "Aether", 8008.0f);
+    SetParameter(*instance, "Aether: Focus", 2.0f);
     Prepare(*instance, 96000.0, 256);
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE(bypass, nullptr);

@@ -63,7 +63,7 @@ protected:
     void SetValues(const Values& values)
     {
         for (size_t i = 0; i < values.size(); ++i)
-            if (auto* parameter = Parameter(*instance, pluginParameters[i].name))
+            if (auto* parameter = ParameterNamed(*instance, pluginParameters[i].name))
                 Hosting::SetPlainValue(*parameter, values[i]);
         Settle();
     }
@@ -73,7 +73,7 @@ protected:
     {
         std::array<float, 5> values{};
         for (size_t i = 0; i < values.size(); ++i)
-            if (auto* parameter = Parameter(*instance, pluginParameters[i].name))
+            if (auto* parameter = ParameterNamed(*instance, pluginParameters[i].name))
                 values[i] = parameter->getValue();
         return values;
     }

@@ -71,7 +71,7 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
 
     std::vector<juce::AudioProcessorParameter*> parameters;
     for (const auto& spec : pluginParameters)
-        parameters.push_back(Parameter(*instance, spec.name));
+        parameters.push_back(ParameterNamed(*instance, spec.name));
     ASSERT_EQ(std::count(parameters.begin(), parameters.end(), nullptr), 0);
 
     ShownEditor editor(*instance);
