@@ -117,10 +117,16 @@ Caption DrawnCaption(SorrowmillAudioProcessorEditor& editor)
     return Caption::none;
 }
 
-struct CaptionTest : ::testing::Test
+// An editor on the fixture's processor, in a window on the screen. The members go in the reverse
+// of their order here: the window, then the editor, then the processor.
+struct EditorOnScreenTest : ::testing::Test
 {
-    void SetUp() override
+    void SetUp() override { Reopen(); }
+
+    // Closes the window, if one is open, and opens a new editor on the processor as it stands.
+    void Reopen()
     {
+        screen.reset();
         editor = OpenEditor(processor);
         screen = std::make_unique<EditorOnScreen>(*editor);
     }
@@ -129,6 +135,8 @@ struct CaptionTest : ::testing::Test
     std::unique_ptr<SorrowmillAudioProcessorEditor> editor;
     std::unique_ptr<EditorOnScreen> screen;
 };
+
+using CaptionTest = EditorOnScreenTest;
 
 TEST_F(CaptionTest, CaptionPicturesSitCentredAboveTheBottomOfTheKnobArea)
 {
@@ -346,15 +354,14 @@ juce::Image ReferenceOverlay(const juce::Image& overlay, const juce::StringArray
     return image;
 }
 
-struct HelpHoverTest : ::testing::Test
+struct HelpHoverTest : EditorOnScreenTest
 {
     void SetUp() override
     {
         ASSERT_TRUE(juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isNotEmpty())
             << "the pointer tests need the private X display";
         processor.helpOverlayEnabled = true;
-        editor = OpenEditor(processor);
-        screen = std::make_unique<EditorOnScreen>(*editor);
+        EditorOnScreenTest::SetUp();
     }
 
     juce::Image PassWithPointerAt(juce::Point<int> at)
@@ -363,10 +370,6 @@ struct HelpHoverTest : ::testing::Test
         EXPECT_EQ(editor->getMouseXYRelative(), at);
         return PaintOverChildrenPass(*editor);
     }
-
-    SorrowmillAudioProcessor processor;
-    std::unique_ptr<SorrowmillAudioProcessorEditor> editor;
-    std::unique_ptr<EditorOnScreen> screen;
 };
 
 TEST_F(HelpHoverTest, ReadoutsAndTheTextUnderThePointerAreDrawnInPlace)
@@ -376,9 +379,7 @@ TEST_F(HelpHoverTest, ReadoutsAndTheTextUnderThePointerAreDrawnInPlace)
     SetPlain(processor.aetherParam, 8008.0f);
     SetPlain(processor.aetherFocusParam, 0.0f);
     SetPlain(processor.aetherAspectParam, 2.0f);
-    screen.reset();
-    editor = OpenEditor(processor);
-    screen = std::make_unique<EditorOnScreen>(*editor);
+    Reopen();
 
     const juce::StringArray readouts{"16.0", juce::String::fromUTF8("+45\xc2\xb0"), "8008", "0.00x", "2.00x"};
 
