@@ -4,6 +4,7 @@
 
 #include "IPPWrapper.h"
 #include "PolarKernels.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -162,12 +163,8 @@ TEST(Polar, RectangularValuesMatchTheExactValues)
 
 TEST(Polar, RoundTripReturnsTheValues)
 {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> unit(-1000.0f, 1000.0f);
     const int n = 4096;
-    std::vector<float> src(2 * (std::size_t)n);
-    for (auto& v : src)
-        v = unit(random);
+    const auto src = Noise(2 * (std::size_t)n, 1000.0f, 7);
     for (const auto& k : availableKernels())
     {
         std::vector<float> magnitude((std::size_t)n), phase((std::size_t)n), back(2 * (std::size_t)n);
