@@ -132,10 +132,7 @@ TEST(RealFFT, InverseOfForwardReturnsTheSignalForEveryLength)
         EXPECT_EQ(x, original) << "Forward must not change its source, order " << order;
         IPP::FFT::Inverse(spectrum.data(), back.data(), fft.spec, fft.buffer);
 
-        float worst = 0.0f;
-        for (std::size_t i = 0; i < x.size(); ++i)
-            worst = std::max(worst, std::fabs(back[i] - x[i]));
-        EXPECT_LT(worst, 2e-6f) << "order " << order;
+        EXPECT_LT(MaxAbsDifference(back.data(), x.data(), x.size()), 2e-6f) << "order " << order;
     }
 }
 
@@ -235,10 +232,7 @@ TEST(RealFFT, SetUpFromSeveralThreadsAtOnce)
             std::vector<float> spectrum((std::size_t)fft.n + 2), back((std::size_t)fft.n);
             IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
             IPP::FFT::Inverse(spectrum.data(), back.data(), fft.spec, fft.buffer);
-            float w = 0.0f;
-            for (std::size_t i = 0; i < x.size(); ++i)
-                w = std::max(w, std::fabs(back[i] - x[i]));
-            worst[(std::size_t)t] = w;
+            worst[(std::size_t)t] = MaxAbsDifference(back.data(), x.data(), x.size());
         });
     for (auto& thread : threads)
         thread.join();

@@ -167,9 +167,7 @@ TEST(Resample, SineThereAndBackKeepsFrequencyAndLevel)
         EXPECT_NEAR(returned.amplitude, 0.5, 0.5 * 2e-4) << frequency;
         EXPECT_LT(returned.residualDecibels, -80.0) << frequency;
 
-        double worst = 0.0;
-        for (std::size_t i = 1000; i < back.size() - 1000; ++i)
-            worst = std::max(worst, (double)std::fabs(back[i] - input[i]));
+        const double worst = MaxAbsDifference(back.data() + 1000, input.data() + 1000, back.size() - 2000);
         EXPECT_LT(20.0 * std::log10(worst / 0.5), -70.0) << frequency;
     }
 }

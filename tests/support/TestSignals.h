@@ -52,6 +52,15 @@ void ForEachBlock(std::size_t length, const std::vector<Size>& sizes, Process&& 
     }
 }
 
+// The largest absolute difference between two stretches of n samples.
+inline float MaxAbsDifference(const float* a, const float* b, std::size_t n)
+{
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    return worst;
+}
+
 // Magnitude of one frequency in a stretch of signal (Hann-windowed correlation), in the units of
 // the signal: a long enough sine of amplitude A at that frequency reads about A.
 inline double LevelAt(const float* x, std::size_t n, double frequency, double rate)
