@@ -61,8 +61,7 @@ void FFTFloorForOneBlock(benchmark::State& state)
     FFTSpec_R_32f* spec = nullptr;
     unsigned char* buffer = nullptr;
     IPP::FFT::Init(&spec, 12, &buffer);
-    const auto source = NoiseBlock(1, 8192, 2);
-    std::vector<float> frame(source.getReadPointer(0), source.getReadPointer(0) + 8192);
+    auto frame = Noise(8192, 0.5f, 2);
     std::vector<float> spectrum(8192);
     for (auto _ : state)
     {
