@@ -20,6 +20,15 @@ struct Resource
 
 #define SORROWMILL_RESOURCE(file, name) Resource { file, BinaryData::name, BinaryData::name##Size }
 
+// The pictures some tests look at on their own.
+const Resource backStrip = SORROWMILL_RESOURCE("back_filmstrip91frms620x356each.png", back_filmstrip91frms620x356each_png);
+const Resource bigKnobStrip = SORROWMILL_RESOURCE("bigknob_filmstrip91frms287x287each.png", bigknob_filmstrip91frms287x287each_png);
+const Resource smallKnobStrip = SORROWMILL_RESOURCE("smallknob_filmstrip91frms81x81each.png", smallknob_filmstrip91frms81x81each_png);
+const Resource bottomStrip = SORROWMILL_RESOURCE("boring_area.png", boring_area_png);
+const Resource helpOverlay = SORROWMILL_RESOURCE("help_overlay.png", help_overlay_png);
+const Resource cageEmblem = SORROWMILL_RESOURCE("behindknobcage.png", behindknobcage_png);
+const Resource aetherEmblem = SORROWMILL_RESOURCE("behindknobaether.png", behindknobaether_png);
+
 // PNG colour types: 0 greyscale, 4 greyscale with alpha, 6 RGBA.
 struct PngCase
 {
@@ -28,16 +37,16 @@ struct PngCase
 };
 
 const PngCase pngCases[] = {
-    { SORROWMILL_RESOURCE("back_filmstrip91frms620x356each.png", back_filmstrip91frms620x356each_png), 620, 32396, 91, 0 },
-    { SORROWMILL_RESOURCE("bigknob_filmstrip91frms287x287each.png", bigknob_filmstrip91frms287x287each_png), 287, 26117, 91, 6 },
-    { SORROWMILL_RESOURCE("smallknob_filmstrip91frms81x81each.png", smallknob_filmstrip91frms81x81each_png), 81, 7371, 91, 4 },
-    { SORROWMILL_RESOURCE("boring_area.png", boring_area_png), 620, 95, 1, 0 },
-    { SORROWMILL_RESOURCE("help_overlay.png", help_overlay_png), 620, 356, 1, 6 },
+    { backStrip, 620, 32396, 91, 0 },
+    { bigKnobStrip, 287, 26117, 91, 6 },
+    { smallKnobStrip, 81, 7371, 91, 4 },
+    { bottomStrip, 620, 95, 1, 0 },
+    { helpOverlay, 620, 356, 1, 6 },
     { SORROWMILL_RESOURCE("help_btn_off.png", help_btn_off_png), 28, 28, 1, 6 },
     { SORROWMILL_RESOURCE("help_btn_on.png", help_btn_on_png), 28, 28, 1, 6 },
     { SORROWMILL_RESOURCE("teef.png", teef_png), 46, 21, 1, 6 },
-    { SORROWMILL_RESOURCE("behindknobcage.png", behindknobcage_png), 81, 68, 1, 6 },
-    { SORROWMILL_RESOURCE("behindknobaether.png", behindknobaether_png), 81, 68, 1, 6 },
+    { cageEmblem, 81, 68, 1, 6 },
+    { aetherEmblem, 81, 68, 1, 6 },
     { SORROWMILL_RESOURCE("subtitle_cage.png", subtitle_cage_png), 402, 28, 1, 6 },
     { SORROWMILL_RESOURCE("subtitle_focus.png", subtitle_focus_png), 294, 28, 1, 6 },
     { SORROWMILL_RESOURCE("subtitle_aspect.png", subtitle_aspect_png), 374, 28, 1, 6 },
@@ -58,8 +67,6 @@ const SvgCase svgCases[] = {
 };
 
 juce::Image Decode(const Resource& r) { return juce::ImageCache::getFromMemory(r.data, r.size); }
-
-juce::Image Decode(const char* data, int size) { return juce::ImageCache::getFromMemory(data, size); }
 
 std::unique_ptr<juce::Drawable> Parse(const Resource& r) { return juce::Drawable::createFromImageData(r.data, (size_t) r.size); }
 
@@ -165,9 +172,9 @@ TEST(PngArtwork, DecodesWithItsSizeAndFrameLayout)
         EXPECT_EQ(image.hasAlphaChannel(), c.colourType != 0);
     }
     // The heights the editor divides by 91 to find its frames.
-    EXPECT_EQ(Decode(BinaryData::back_filmstrip91frms620x356each_png, BinaryData::back_filmstrip91frms620x356each_pngSize).getHeight() / 91, 356);
-    EXPECT_EQ(Decode(BinaryData::smallknob_filmstrip91frms81x81each_png, BinaryData::smallknob_filmstrip91frms81x81each_pngSize).getHeight() / 91, 81);
-    EXPECT_EQ(Decode(BinaryData::bigknob_filmstrip91frms287x287each_png, BinaryData::bigknob_filmstrip91frms287x287each_pngSize).getHeight() / 91, 287);
+    EXPECT_EQ(Decode(backStrip).getHeight() / 91, 356);
+    EXPECT_EQ(Decode(smallKnobStrip).getHeight() / 91, 81);
+    EXPECT_EQ(Decode(bigKnobStrip).getHeight() / 91, 287);
 }
 
 TEST(PngArtwork, BackgroundAndBottomStripAreOpaqueEverywhere)
@@ -178,7 +185,7 @@ TEST(PngArtwork, BackgroundAndBottomStripAreOpaqueEverywhere)
         int size = 0;
         const auto* data = BinaryData::getNamedResource(juce::String(file).replaceCharacter('.', '_').toRawUTF8(), size);
         ASSERT_NE(data, nullptr);
-        const auto image = Decode(data, size);
+        const auto image = Decode({ file, data, size });
         const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
         int translucent = 0;
         for (int y = 0; y < image.getHeight(); ++y)
@@ -190,7 +197,7 @@ TEST(PngArtwork, BackgroundAndBottomStripAreOpaqueEverywhere)
 
 TEST(PngArtwork, EveryBackgroundFrameDiffersFromTheNext)
 {
-    const auto strip = Decode(BinaryData::back_filmstrip91frms620x356each_png, BinaryData::back_filmstrip91frms620x356each_pngSize);
+    const auto strip = Decode(backStrip);
     const juce::Image::BitmapData pixels(strip, juce::Image::BitmapData::readOnly);
     for (int frame = 0; frame < 90; ++frame)
     {
@@ -206,16 +213,15 @@ TEST(PngArtwork, EveryBackgroundFrameDiffersFromTheNext)
 struct KnobStripCase
 {
     const char* name;
-    const char* data;
-    int size;
+    Resource resource;
     int frameSize;
     double knobRadius;             // nothing may be drawn beyond this
     double pointerInner, pointerOuter;
 };
 
 const KnobStripCase knobStrips[] = {
-    { "small knob", BinaryData::smallknob_filmstrip91frms81x81each_png, BinaryData::smallknob_filmstrip91frms81x81each_pngSize, 81, 40.5, 0.0, 34.0 },
-    { "big knob", BinaryData::bigknob_filmstrip91frms287x287each_png, BinaryData::bigknob_filmstrip91frms287x287each_pngSize, 287, 95.0, 16.0, 64.0 },
+    { "small knob", smallKnobStrip, 81, 40.5, 0.0, 34.0 },
+    { "big knob", bigKnobStrip, 287, 95.0, 16.0, 64.0 },
 };
 
 TEST(KnobArtwork, FramesAreTransparentOutsideTheKnob)
@@ -223,7 +229,7 @@ TEST(KnobArtwork, FramesAreTransparentOutsideTheKnob)
     for (const auto& c : knobStrips)
     {
         SCOPED_TRACE(c.name);
-        const auto strip = Decode(c.data, c.size);
+        const auto strip = Decode(c.resource);
         const juce::Image::BitmapData pixels(strip, juce::Image::BitmapData::readOnly);
         const double centre = c.frameSize / 2.0;
         int drawnOutside = 0, opaqueAtCentre = 0;
@@ -242,7 +248,7 @@ TEST(KnobArtwork, FramesAreTransparentOutsideTheKnob)
 
 TEST(KnobArtwork, BigKnobLeavesTheRowsNeverShownEmpty)
 {
-    const auto strip = Decode(BinaryData::bigknob_filmstrip91frms287x287each_png, BinaryData::bigknob_filmstrip91frms287x287each_pngSize);
+    const auto strip = Decode(bigKnobStrip);
     const juce::Image::BitmapData pixels(strip, juce::Image::BitmapData::readOnly);
     int drawn = 0;
     for (int frame = 0; frame < 91; ++frame)
@@ -257,7 +263,7 @@ TEST(KnobArtwork, PointerTurnsClockwiseFromLowerLeftOverTheTopToLowerRight)
     for (const auto& c : knobStrips)
     {
         SCOPED_TRACE(c.name);
-        const auto strip = Decode(c.data, c.size);
+        const auto strip = Decode(c.resource);
         for (int frame = 0; frame < 91; ++frame)
             EXPECT_NEAR(PointerAngle(strip, frame, c.frameSize, c.pointerInner, c.pointerOuter), -135.0 + 3.0 * frame, 2.0)
                 << "frame " << frame;
@@ -267,15 +273,15 @@ TEST(KnobArtwork, PointerTurnsClockwiseFromLowerLeftOverTheTopToLowerRight)
 TEST(KnobArtwork, EmblemsPeekOutBelowTheSmallKnob)
 {
     // Each emblem is drawn at its offset from the knob's top-left, beneath the 81 x 81 knob frame.
-    struct Case { const char* name; const char* data; int size; int offsetX, offsetY; };
+    struct Case { const char* name; Resource resource; int offsetX, offsetY; };
     const Case cases[] = {
-        { "cage", BinaryData::behindknobcage_png, BinaryData::behindknobcage_pngSize, 7, 32 },
-        { "aether", BinaryData::behindknobaether_png, BinaryData::behindknobaether_pngSize, -6, 32 },
+        { "cage", cageEmblem, 7, 32 },
+        { "aether", aetherEmblem, -6, 32 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto emblem = Decode(c.data, c.size);
+        const auto emblem = Decode(c.resource);
         int whiteBelow = 0, blackBelow = 0;
         for (int y = 0; y < emblem.getHeight(); ++y)
             for (int x = 0; x < emblem.getWidth(); ++x)
@@ -296,7 +302,7 @@ TEST(KnobArtwork, EmblemsPeekOutBelowTheSmallKnob)
 
 TEST(BottomStripArtwork, LetteringKeepsToItsRowsAndLeavesTheVersionLineBlack)
 {
-    const auto strip = Decode(BinaryData::boring_area_png, BinaryData::boring_area_pngSize);
+    const auto strip = Decode(bottomStrip);
     int litOutsideRows = 0, litInVersionArea = 0, whiteLeft = 0, whiteRight = 0;
     for (int y = 0; y < 95; ++y)
         for (int x = 0; x < 620; ++x)
@@ -321,7 +327,7 @@ TEST(BottomStripArtwork, LetteringKeepsToItsRowsAndLeavesTheVersionLineBlack)
 class HelpOverlayArtwork : public ::testing::Test
 {
 protected:
-    juce::Image overlay = Decode(BinaryData::help_overlay_png, BinaryData::help_overlay_pngSize);
+    juce::Image overlay = Decode(helpOverlay);
 
     int CountNotVeil(juce::Rectangle<int> area) const
     {
@@ -361,8 +367,8 @@ TEST_F(HelpOverlayArtwork, EveryDrawnPixelOfTheKnobsShowsThroughIt)
 {
     // Where any frame of a knob draws anything, at that knob's place in the window, the overlay
     // must be fully transparent.
-    const auto big = Decode(BinaryData::bigknob_filmstrip91frms287x287each_png, BinaryData::bigknob_filmstrip91frms287x287each_pngSize);
-    const auto small = Decode(BinaryData::smallknob_filmstrip91frms81x81each_png, BinaryData::smallknob_filmstrip91frms81x81each_pngSize);
+    const auto big = Decode(bigKnobStrip);
+    const auto small = Decode(smallKnobStrip);
 
     auto coveredPixels = [this](const juce::Image& strip, int frameSize, int firstRow, juce::Point<int> at)
     {
