@@ -13,6 +13,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "HeapInUse.h"
+#include "PluginParameters.h"
 #include "RealtimeProbe.h"
 #include "Signals.h"
 
@@ -148,8 +149,8 @@ TEST(InProcess, BlocksLongerThanPreparedGiveTheSameStream)
 {
     const auto render = [](int preparedSize, const std::vector<int>& blocks, const juce::AudioBuffer<float>& input) {
         SorrowmillAudioProcessor processor;
-        processor.toothParam->setValueNotifyingHost(processor.toothParam->convertTo0to1(45.0f));
-        processor.aetherParam->setValueNotifyingHost(processor.aetherParam->convertTo0to1(3000.0f));
+        SetPlain(processor.toothParam, 45.0f);
+        SetPlain(processor.aetherParam, 3000.0f);
         processor.setRateAndBufferSizeDetails(48000.0, preparedSize);
         processor.prepareToPlay(48000.0, preparedSize);
         return Process(processor, input, blocks, false).output;
@@ -168,9 +169,9 @@ TEST(InProcess, BlocksLongerThanPreparedGiveTheSameStream)
 TEST(InProcess, PreparesAgainAtANewRateWithoutRelease)
 {
     const auto configure = [](SorrowmillAudioProcessor& processor) {
-        processor.toothParam->setValueNotifyingHost(processor.toothParam->convertTo0to1(-60.0f));
-        processor.cageParam->setValueNotifyingHost(processor.cageParam->convertTo0to1(5.0f));
-        processor.aetherParam->setValueNotifyingHost(processor.aetherParam->convertTo0to1(6000.0f));
+        SetPlain(processor.toothParam, -60.0f);
+        SetPlain(processor.cageParam, 5.0f);
+        SetPlain(processor.aetherParam, 6000.0f);
     };
 
     SorrowmillAudioProcessor processor;
