@@ -51,8 +51,4 @@ struct Rendered
 // Runs the input through the instance in blocks of the given lengths, each processBlock call
 // watched by the probe.
 Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks);
-
-// Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
-// wrappers take the processor's callback lock around each callback, outside the watched functions.)
-::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);
 } // namespace Validator

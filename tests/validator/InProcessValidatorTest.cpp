@@ -74,17 +74,6 @@ Stream Process(SorrowmillAudioProcessor& processor, const juce::AudioBuffer<floa
     return stream;
 }
 
-::testing::AssertionResult NeitherAllocatesNorLocks(const Stream& stream)
-{
-    const auto& findings = stream.findings;
-    if (findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "over " << stream.calls << " calls: " << findings.allocations
-                                         << " allocations, " << findings.deallocations << " releases, "
-                                         << findings.locks << " locks\n"
-                                         << findings.Describe();
-}
-
 TEST(InProcess, ProbeSeesAllocationsAndLocksOfThisProcess)
 {
     EXPECT_TRUE(RealtimeProbe::AllocatorIsWatched());
@@ -138,7 +127,7 @@ TEST(InProcess, AudioCallbacksNeitherAllocateNorLockAndStayClean)
             SCOPED_TRACE(SignalName(signal));
             const auto stream = Process(processor, MakeSignal(signal, 2, numSamples, c.sampleRate), blocks, c.automate, c.bypassed);
             EXPECT_EQ(FirstUncleanSample(stream.output), "");
-            EXPECT_TRUE(NeitherAllocatesNorLocks(stream));
+            EXPECT_TRUE(IsRealtimeSafe(stream.findings, stream.calls));
         }
     }
 }
@@ -237,8 +226,7 @@ TEST(InProcess, AutomationWhileTheEditorRepaints)
 
     EXPECT_GT(calls, 0);
     EXPECT_EQ(unclean, "");
-    EXPECT_TRUE(findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)
-        << findings.allocations << " allocations, " << findings.locks << " locks\n" << findings.Describe();
+    EXPECT_TRUE(IsRealtimeSafe(findings, calls));
 }
 
 // After an editor closes, JUCE's default look-and-feel is no longer the editor's (which died with

@@ -96,4 +96,15 @@ std::vector<int> VaryingBlocks(int numSamples, int maxSize)
     }
     return blocks;
 }
+
+::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls)
+{
+    if (findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "over " << calls << " audio calls: " << findings.allocations
+                                         << " allocations, " << findings.deallocations << " releases, "
+                                         << findings.locks << " locks on " << findings.distinctMutexes << " mutexes\n"
+                                         << findings.Describe();
+}
 } // namespace Validator

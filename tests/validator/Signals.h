@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Test signals and output checks shared by the validator's hosted and in-process checks.
+#include "RealtimeProbe.h"
+
+// Test signals, block lengths, automation and output checks shared by the validator's hosted and
+// in-process checks.
 namespace Validator
 {
 enum class Signal
@@ -35,4 +39,8 @@ std::vector<int> FixedBlocks(int numSamples, int size);
 // Block lengths that cover numSamples, changing from block to block between 1 and maxSize
 // (a fixed pseudo-random walk, so a failure repeats).
 std::vector<int> VaryingBlocks(int numSamples, int maxSize);
+
+// Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
+// wrappers take the processor's callback lock around each callback, outside the watched functions.)
+::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);
 } // namespace Validator
