@@ -115,12 +115,7 @@ TEST(InProcess, AudioCallbacksNeitherAllocateNorLockAndStayClean)
         processor.prepareToPlay(c.sampleRate, c.preparedSize);
 
         const int numSamples = 5248 + 3 * 4096;
-        std::vector<int> blocks;
-        for (size_t i = 0, done = 0; done < static_cast<size_t>(numSamples); ++i)
-        {
-            blocks.push_back(std::min(c.blockSizes[i % c.blockSizes.size()], numSamples - static_cast<int>(done)));
-            done += static_cast<size_t>(blocks.back());
-        }
+        const auto blocks = CycledBlocks(numSamples, c.blockSizes);
 
         for (const auto signal : { Signal::Noise, Signal::FullScaleSquare, Signal::Impulses })
         {

@@ -74,27 +74,23 @@ std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce
     return {};
 }
 
-std::vector<int> FixedBlocks(int numSamples, int size)
+std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes)
 {
     std::vector<int> blocks;
-    for (int done = 0; done < numSamples; done += size)
-        blocks.push_back(std::min(size, numSamples - done));
+    for (int done = 0; done < numSamples; done += blocks.back())
+        blocks.push_back(std::min(sizes[blocks.size() % sizes.size()], numSamples - done));
     return blocks;
 }
+
+std::vector<int> FixedBlocks(int numSamples, int size) { return CycledBlocks(numSamples, { size }); }
 
 std::vector<int> VaryingBlocks(int numSamples, int maxSize)
 {
     // Small, odd, power-of-two and largest sizes, in a shuffled order.
-    const int pattern[] = { 1, maxSize, 7, 64, maxSize - 1, 2, 333, maxSize / 2 + 1, 31, 1000, 5, maxSize / 3 };
-    std::vector<int> blocks;
-    int done = 0;
-    for (size_t i = 0; done < numSamples; ++i)
-    {
-        const int size = std::clamp(pattern[i % std::size(pattern)], 1, maxSize);
-        blocks.push_back(std::min(size, numSamples - done));
-        done += blocks.back();
-    }
-    return blocks;
+    std::vector<int> sizes = { 1, maxSize, 7, 64, maxSize - 1, 2, 333, maxSize / 2 + 1, 31, 1000, 5, maxSize / 3 };
+    for (auto& size : sizes)
+        size = std::clamp(size, 1, maxSize);
+    return CycledBlocks(numSamples, sizes);
 }
 
 ::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls)

@@ -33,6 +33,9 @@ std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio);
 // The first sample where the two buffers differ in any bit, described; empty when they are equal.
 std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
 
+// Block lengths that cover numSamples: the given sizes in turn, over again, the last one cut short.
+std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes);
+
 // Block lengths that cover numSamples: all of `size`, the last one shorter.
 std::vector<int> FixedBlocks(int numSamples, int size);
 
