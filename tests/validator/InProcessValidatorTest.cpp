@@ -27,13 +27,6 @@ std::array<juce::AudioParameterFloat*, 5> Parameters(SorrowmillAudioProcessor& p
              processor.aetherAspectParam };
 }
 
-// A normalised value for host automation: often a range edge, otherwise anywhere.
-float AutomationValue(juce::Random& random)
-{
-    const int choice = random.nextInt(8);
-    return choice == 0 ? 0.0f : choice == 1 ? 1.0f : random.nextFloat();
-}
-
 struct Stream
 {
     juce::AudioBuffer<float> output;

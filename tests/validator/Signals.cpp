@@ -93,6 +93,12 @@ std::vector<int> VaryingBlocks(int numSamples, int maxSize)
     return CycledBlocks(numSamples, sizes);
 }
 
+float AutomationValue(juce::Random& random)
+{
+    const int choice = random.nextInt(8);
+    return choice == 0 ? 0.0f : choice == 1 ? 1.0f : random.nextFloat();
+}
+
 ::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls)
 {
     if (findings.allocations == 0 && findings.deallocations == 0 && findings.locks == 0)

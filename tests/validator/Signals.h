@@ -43,6 +43,9 @@ std::vector<int> FixedBlocks(int numSamples, int size);
 // (a fixed pseudo-random walk, so a failure repeats).
 std::vector<int> VaryingBlocks(int numSamples, int maxSize);
 
+// A normalised value for host automation: often a range edge, otherwise anywhere.
+float AutomationValue(juce::Random& random);
+
 // Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
 // wrappers take the processor's callback lock around each callback, outside the watched functions.)
 ::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);

@@ -103,10 +103,6 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
 
     std::thread audio([&] {
         juce::Random random(1234);
-        const auto pick = [&random] {
-            const int choice = random.nextInt(8);
-            return choice == 0 ? 0.0f : choice == 1 ? 1.0f : random.nextFloat();
-        };
         const auto input = MakeSignal(Signal::Noise, 2, blockSize, 48000.0);
         juce::AudioBuffer<float> block(2, blockSize);
         juce::MidiBuffer midi;
@@ -114,7 +110,7 @@ TEST_P(WindowTest, AutomationEvery32SamplesWhileTheEditorRepaints)
         for (int b = 0; b < numBlocks; ++b)
         {
             for (auto* parameter : parameters)
-                parameter->setValue(pick());
+                parameter->setValue(AutomationValue(random));
             block.makeCopyOf(input, true);
             {
                 RealtimeProbe::Scope probe;
