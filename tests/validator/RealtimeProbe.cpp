@@ -82,49 +82,52 @@ bool CaptureCaller(Caller& caller)
     return caller.counts;
 }
 
-void KeepStack(const Caller& caller, void** frames, int& depth)
+// Whether this call counts: the thread is armed, the call is not the probe's own, and it comes
+// from a watched function (the caller's stack is then recorded).
+bool Counts(Caller& caller) { return armed && !insideProbe && current != nullptr && CaptureCaller(caller); }
+
+// Plain copies into fixed arrays: the interposed functions use these too.
+void KeepStack(void* const* fromFrames, int fromDepth, void** frames, int& depth)
 {
-    std::memcpy(frames, caller.frames, sizeof caller.frames);
-    depth = caller.depth;
+    std::memcpy(frames, fromFrames, sizeof(void*) * Findings::maxFrames);
+    depth = fromDepth;
+}
+
+void AddMutex(Findings& findings, const void* mutex)
+{
+    for (int i = 0; i < findings.distinctMutexes; ++i)
+        if (findings.mutexes[i] == mutex)
+            return;
+    if (findings.distinctMutexes < Findings::maxMutexes)
+        findings.mutexes[findings.distinctMutexes++] = mutex;
 }
 
 void NoteAllocation()
 {
-    if (!armed || insideProbe || current == nullptr)
-        return;
     Caller caller;
-    if (!CaptureCaller(caller))
+    if (!Counts(caller))
         return;
     if (current->allocations++ == 0)
-        KeepStack(caller, current->allocationStack, current->allocationStackDepth);
+        KeepStack(caller.frames, caller.depth, current->allocationStack, current->allocationStackDepth);
 }
 
 void NoteDeallocation()
 {
-    if (!armed || insideProbe || current == nullptr)
-        return;
     Caller caller;
-    if (!CaptureCaller(caller))
+    if (!Counts(caller))
         return;
     if (current->deallocations++ == 0 && current->allocations == 0)
-        KeepStack(caller, current->allocationStack, current->allocationStackDepth);
+        KeepStack(caller.frames, caller.depth, current->allocationStack, current->allocationStackDepth);
 }
 
 void NoteLock(const void* mutex)
 {
-    if (!armed || insideProbe || current == nullptr)
-        return;
     Caller caller;
-    if (!CaptureCaller(caller))
+    if (!Counts(caller))
         return;
     if (current->locks++ == 0)
-        KeepStack(caller, current->lockStack, current->lockStackDepth);
-
-    for (int i = 0; i < current->distinctMutexes; ++i)
-        if (current->mutexes[i] == mutex)
-            return;
-    if (current->distinctMutexes < Findings::maxMutexes)
-        current->mutexes[current->distinctMutexes++] = mutex;
+        KeepStack(caller.frames, caller.depth, current->lockStack, current->lockStackDepth);
+    AddMutex(*current, mutex);
 }
 
 // backtrace() loads the unwinder on its first call, which allocates: done once before any arming.
@@ -333,26 +336,14 @@ const Findings& Scope::Seen() const { return scopeFindings; }
 void Accumulate(Findings& total, const Findings& seen)
 {
     if (total.allocationStackDepth == 0 && seen.allocationStackDepth > 0)
-    {
-        std::memcpy(total.allocationStack, seen.allocationStack, sizeof total.allocationStack);
-        total.allocationStackDepth = seen.allocationStackDepth;
-    }
+        KeepStack(seen.allocationStack, seen.allocationStackDepth, total.allocationStack, total.allocationStackDepth);
     if (total.lockStackDepth == 0 && seen.lockStackDepth > 0)
-    {
-        std::memcpy(total.lockStack, seen.lockStack, sizeof total.lockStack);
-        total.lockStackDepth = seen.lockStackDepth;
-    }
+        KeepStack(seen.lockStack, seen.lockStackDepth, total.lockStack, total.lockStackDepth);
     total.allocations += seen.allocations;
     total.deallocations += seen.deallocations;
     total.locks += seen.locks;
     for (int i = 0; i < seen.distinctMutexes; ++i)
-    {
-        bool known = false;
-        for (int j = 0; j < total.distinctMutexes; ++j)
-            known = known || total.mutexes[j] == seen.mutexes[i];
-        if (!known && total.distinctMutexes < Findings::maxMutexes)
-            total.mutexes[total.distinctMutexes++] = seen.mutexes[i];
-    }
+        AddMutex(total, seen.mutexes[i]);
 }
 
 // The functions a dynamically loaded plug-in binds to are the ones the global symbol lookup
