@@ -59,7 +59,7 @@ void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name,
         Hosting::SetPlainValue(*parameter, plainValue);
 }
 
-const PluginParameterSpec pluginParameters[5] = {
+const ExpectedParameter pluginParameters[5] = {
     { "Tooth", -135.0f, 135.0f, 0.0f },
     { "Cage", 1.0f, 64.0f, 16.0f },
     { "Aether", 455.0f, 8008.0f, 455.0f },

@@ -40,11 +40,11 @@ juce::AudioProcessorParameter* ParameterNamed(juce::AudioPluginInstance& instanc
 void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name, float plainValue);
 
 // The five parameters of the plug-in, by name, with their plain ranges and defaults.
-struct PluginParameterSpec
+struct ExpectedParameter
 {
     const char* name;
     float minimum;
     float maximum;
     float defaultValue;
 };
-extern const PluginParameterSpec pluginParameters[5];
+extern const ExpectedParameter pluginParameters[5];
