@@ -1,6 +1,7 @@
 #include "IPPWrapper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -71,12 +72,17 @@ Resample::BufferLengths Resample::BufferLengthsFor(double factor, int history, i
     // doubled.
     const auto blockWithHistory = static_cast<std::uint32_t>(maxBlock) + static_cast<std::uint32_t>(history);
     const double length = static_cast<double>(blockWithHistory);
-    unsigned int inLength = blockWithHistory;
-    unsigned int outLength = blockWithHistory;
+    // A length beyond any int count is held at INT_MAX: doubled, no allocator serves it, where the
+    // bare conversion would wrap round to a small buffer.
+    const auto count = [](double value) {
+        return value >= 0.0 && value <= static_cast<double>(INT_MAX) ? static_cast<unsigned int>(value) : static_cast<unsigned int>(INT_MAX);
+    };
+    unsigned int inLength = count(length);
+    unsigned int outLength = count(length);
     if (factor > 1.0)
-        outLength = static_cast<unsigned int>(std::ceil(length * factor));
+        outLength = count(std::ceil(length * factor));
     else if (factor < 1.0)
-        inLength = static_cast<unsigned int>(std::ceil(length / factor));
+        inLength = count(std::ceil(length / factor));
     return {2 * inLength, 2 * outLength};
 }
 
@@ -115,6 +121,10 @@ Resample::~Resample()
 
 int Resample::Process(unsigned int n, const float* in, float* out)
 {
+    // Without all of its memory (an allocation the allocator refused) the object takes no input
+    // and writes nothing: its input would pile up past the end of inBuffer.
+    if (spec == nullptr || inBuffer == nullptr || outBuffer == nullptr)
+        return 0;
     ippsCopy_32f(in, inBuffer + lastRead, static_cast<int>(n));
     lastRead += static_cast<int>(n);
 
@@ -139,22 +149,35 @@ int Resample::Process(unsigned int n, const float* in, float* out)
 FixedLowPassFilter::FixedLowPassFilter(double sampleRate, double cutoff, unsigned int order)
 {
     const int filterOrder = static_cast<int>(order);
+    const int sectionCount = (filterOrder + 1) / 2;
     int size = 0;
     ippsIIRGenGetBufferSize(filterOrder, &size);
     buffer = static_cast<unsigned char*>(ippMalloc(size));
     taps = ippsMalloc_64f(2 * filterOrder + 2);
 
-    const IppStatus status = ippsIIRGenLowpass_64f(cutoff / sampleRate, 0.5, filterOrder, taps, ippChebyshev1, buffer);
+    // The design's coefficients stay in `taps`; the filter runs the same design as second-order
+    // sections, which keep its poles where a high-order direct form would round them away.
+    IppStatus status = ippsIIRGenLowpass_64f(cutoff / sampleRate, 0.5, filterOrder, taps, ippChebyshev1, buffer);
+    Ipp64f* sections = nullptr;
+    if (status == ippStsNoErr)
+    {
+        sections = ippsMalloc_64f(6 * sectionCount);
+        status = ippsIIRGenLowpassBiQuad_64f(cutoff / sampleRate, 0.5, filterOrder, sections, ippChebyshev1, buffer);
+    }
     // The design's work buffer serves the design only.
     ippsFree(buffer);
     buffer = nullptr;
     if (status != ippStsNoErr)
+    {
+        ippsFree(sections);
         return; // state stays null: Process passes samples unchanged
+    }
 
     size = 0;
-    ippsIIRGetStateSize64f_32f(filterOrder, &size);
+    ippsIIRGetStateSize64f_BiQuad_32f(sectionCount, &size);
     buffer = ippsMalloc_8u(size);
-    ippsIIRInit64f_32f(&state, taps, filterOrder, nullptr, buffer);
+    ippsIIRInit64f_BiQuad_32f(&state, sections, sectionCount, nullptr, buffer);
+    ippsFree(sections);
 }
 
 FixedLowPassFilter::~FixedLowPassFilter()
@@ -208,8 +231,19 @@ void FIRFilter::Process(unsigned int n, const float* in, float* out)
 {
     ippsCopy_32f(in, inBuffer, static_cast<int>(n));
     // The delay line the previous block left (or the cleared one) starts this block.
-    ippsCopy_32f(delayDst, delaySrc, static_cast<int>(maxTaps) - 1);
-    ippsFIRSR_32f(inBuffer, outBuffer, static_cast<int>(n), spec, delaySrc, delayDst, workBuffer);
+    const int delayLength = static_cast<int>(maxTaps) - 1;
+    ippsCopy_32f(delayDst, delaySrc, delayLength);
+    const IppStatus status = ippsFIRSR_32f(inBuffer, outBuffer, static_cast<int>(n), spec, delaySrc, delayDst, workBuffer);
+    if (status != ippStsNoErr)
+    {
+        ippsZero_32f(out, static_cast<int>(n)); // no taps set yet
+        return;
+    }
+    // The filter writes only the numTaps - 1 newest inputs; the rest of the line, most recent
+    // first, is the older input shifted on by n, so a later SetTaps with more taps finds the true
+    // past input.
+    for (int m = static_cast<int>(numTaps) - 1; m < delayLength; ++m)
+        delayDst[m] = m < static_cast<int>(n) ? inBuffer[static_cast<int>(n) - 1 - m] : delaySrc[m - static_cast<int>(n)];
     ippsCopy_32f(outBuffer, out, static_cast<int>(n));
 }
 
@@ -243,8 +277,13 @@ void Convolver::SetTaps(unsigned int n, const float* values)
 void Convolver::Process(unsigned int n, const float* in, float* out)
 {
     ippsCopy_32f(in, inBuffer, static_cast<int>(n));
-    // The full convolution (n + numTaps - 1 samples); only its first n samples leave.
-    ippsConvolve_32f(inBuffer, static_cast<int>(n), taps, static_cast<int>(numTaps), outBuffer, ippAlgAuto, workBuffer);
+    // The full convolution (n + numTaps - 1 samples); only its first n samples leave. Without taps
+    // (none set yet, or SetTaps(0)) the convolution is refused and the output is silence.
+    if (ippsConvolve_32f(inBuffer, static_cast<int>(n), taps, static_cast<int>(numTaps), outBuffer, ippAlgAuto, workBuffer) != ippStsNoErr)
+    {
+        ippsZero_32f(out, static_cast<int>(n));
+        return;
+    }
     ippsCopy_32f(outBuffer, out, static_cast<int>(n));
 }
 } // namespace IPP

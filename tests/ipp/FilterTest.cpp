@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -102,6 +103,70 @@ TEST(FixedLowPassFilter, RunningFilterShowsTheDesignedGainAcrossBlocks)
     }
 }
 
+TEST(FixedLowPassFilter, EveryOrderRunsTheDesignedResponse)
+{
+    // Low cut-offs at high orders put the poles close together near z = 1, where a direct form
+    // loses them to rounding; the running filter must still show the textbook response.
+    const double rates[] = {44100, 48000};
+    const double cutoffs[] = {20, 100, 200, 1000, 5000, 15000};
+    const unsigned orders[] = {1, 2, 3, 5, 6, 8, 9, 12};
+    for (double rate : rates)
+        for (double cutoff : cutoffs)
+            for (unsigned order : orders)
+            {
+                const auto label = std::to_string((int)rate) + " Hz, cut-off " + std::to_string((int)cutoff) + ", order " + std::to_string(order);
+                IPP::FixedLowPassFilter filter(rate, cutoff, order);
+                ASSERT_NE(filter.state, nullptr) << label;
+
+                // Ten seconds of impulse response: the slowest pole (order 12 at 20 Hz) decays
+                // with a time constant of about 0.4 s.
+                std::vector<float> h((std::size_t)(10 * rate), 0.0f);
+                h[0] = 1.0f;
+                for (std::size_t position = 0; position < h.size(); position += 4096)
+                    filter.Process((unsigned)std::min<std::size_t>(4096, h.size() - position), h.data() + position);
+
+                // Finite throughout, and decayed in the last second.
+                float peak = 0.0f, tail = 0.0f;
+                const std::size_t lastSecond = h.size() - (std::size_t)rate;
+                for (std::size_t i = 0; i < h.size(); ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(h[i])) << label << " at " << i;
+                    float& largest = i < lastSecond ? peak : tail;
+                    largest = std::max(largest, std::fabs(h[i]));
+                }
+                EXPECT_LT(tail, 1e-6f * peak) << label;
+
+                // The response from the impulse response, against the textbook, in the pass band
+                // (within the 0.5 dB ripple) and in the stop band (attenuated as designed, down to
+                // what float samples resolve).
+                for (double ratio : {0.0, 0.25, 0.5, 0.9, 1.0, 1.5, 2.0, 4.0})
+                {
+                    const double f = ratio * cutoff / rate;
+                    if (f >= 0.49)
+                        continue;
+                    std::complex<double> sum = 0.0, phasor = 1.0;
+                    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * f);
+                    for (float sample : h)
+                    {
+                        sum += (double)sample * phasor;
+                        phasor *= step;
+                    }
+                    const double measured = 20.0 * std::log10(std::abs(sum));
+                    const double expected = 20.0 * std::log10(textbookChebyshev((int)order, 0.5, cutoff / rate, f));
+                    if (ratio <= 1.0)
+                    {
+                        EXPECT_NEAR(measured, expected, 0.01) << label << " at " << ratio << " x cut-off";
+                        EXPECT_GE(measured, -0.51) << label << " at " << ratio << " x cut-off";
+                        EXPECT_LE(measured, 0.01) << label << " at " << ratio << " x cut-off";
+                    }
+                    else if (expected > -90.0)
+                        EXPECT_NEAR(measured, expected, 0.1) << label << " at " << ratio << " x cut-off";
+                    else
+                        EXPECT_LT(measured, -85.0) << label << " at " << ratio << " x cut-off";
+                }
+            }
+}
+
 TEST(FixedLowPassFilter, FailedDesignPassesSamplesUnchanged)
 {
     struct Case
@@ -165,6 +230,30 @@ TEST(FIRFilter, NewTapsKeepThePastInput)
         ASSERT_NEAR(y[i], before[i], 1e-6) << i;
     for (std::size_t i = 100; i < 200; ++i)
         ASSERT_NEAR(y[i], after[i], 1e-6) << i; // includes x[93..99] from the previous block
+}
+
+TEST(FIRFilter, ChangingTheTapCountKeepsThePastInput)
+{
+    // Each block is filtered with its own taps over the true past input, however many taps the
+    // blocks before it used.
+    const std::vector<std::vector<unsigned>> tapCounts = {{16, 4, 16}, {16, 1, 16}, {3, 9, 16, 2, 12}, {1, 16}};
+    const std::vector<unsigned> blockSizes = {40, 3, 64, 17, 1};
+    for (const auto& counts : tapCounts)
+    {
+        const auto x = Noise(600, 1.0f, 15);
+        IPP::FIRFilter filter(64, 16);
+        std::vector<float> y(x.size());
+        std::size_t block = 0;
+        ForEachBlock(x.size(), blockSizes, [&](std::size_t position, unsigned n) {
+            const auto taps = Noise(counts[block % counts.size()], 1.0f, 30 + (unsigned)block);
+            ++block;
+            filter.SetTaps((unsigned)taps.size(), taps.data());
+            filter.Process(n, x.data() + position, y.data() + position);
+            const auto reference = referenceConvolution(x, taps, position + n);
+            for (std::size_t i = position; i < position + n; ++i)
+                ASSERT_NEAR(y[i], reference[i], 1e-5) << "taps " << taps.size() << " in block " << block << " at " << i;
+        });
+    }
 }
 
 TEST(FIRFilter, InPlaceEqualsSeparateArrays)
@@ -249,6 +338,25 @@ TEST(Convolver, InPlaceEqualsSeparateArrays)
         convolver.Process(256, x.data(), y.data());
         convolver.Process(256, x.data(), x.data());
         EXPECT_EQ(x, y) << taps;
+    }
+}
+
+TEST(Convolver, WithoutTapsTheOutputIsSilence)
+{
+    const auto x = Noise(64, 1.0f, 16);
+    const std::vector<float> taps = {0.5f, 0.25f, 0.125f};
+    for (bool processedBefore : {false, true})
+    {
+        IPP::Convolver convolver(64, 8);
+        std::vector<float> y(64, 7.0f);
+        if (processedBefore)
+        {
+            convolver.SetTaps(3, taps.data());
+            convolver.Process(64, x.data(), y.data());
+            convolver.SetTaps(0, taps.data());
+        }
+        convolver.Process(64, x.data(), y.data());
+        EXPECT_EQ(y, std::vector<float>(64, 0.0f)) << processedBefore;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -104,6 +105,23 @@ TEST(Resample, BufferLengthsForABlockOf512)
         const auto lengths = IPP::Resample::BufferLengthsFor(resampler.factor, resampler.history, 512);
         EXPECT_EQ(lengths.in, c.in) << c.inRate << " -> " << c.outRate;
         EXPECT_EQ(lengths.out, c.out) << c.inRate << " -> " << c.outRate;
+    }
+}
+
+TEST(Resample, WithoutItsBuffersItTakesAndWritesNothing)
+{
+    // Rate ratios whose output or input buffer no allocator can serve.
+    const std::pair<int, int> rates[] = {{1, 1 << 30}, {1, 2000000}, {1000000, 1}};
+    for (const auto& [inRate, outRate] : rates)
+    {
+        IPP::Resample resampler(IPP::Resample::Window24, inRate, outRate, 512);
+        EXPECT_TRUE(resampler.inBuffer == nullptr || resampler.outBuffer == nullptr) << inRate << " -> " << outRate;
+        const auto in = Noise(512, 1.0f, 3);
+        std::vector<float> out(4096, 7.0f);
+        for (int call = 0; call < 20; ++call)
+            ASSERT_EQ(resampler.Process(512, in.data(), out.data()), 0) << inRate << " -> " << outRate << ", call " << call;
+        EXPECT_EQ(out, std::vector<float>(4096, 7.0f));
+        EXPECT_EQ(resampler.lastRead, resampler.history);
     }
 }
 

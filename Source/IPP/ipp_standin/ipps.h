@@ -129,10 +129,20 @@ IppStatus ippsResamplePolyphase_32f(const Ipp32f* pSrc, int len, Ipp32f* pDst, I
 IppStatus ippsIIRGenGetBufferSize(int order, int* pBufferSize);
 IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps,
                                 IppsIIRFilterType filterType, Ipp8u* pBuffer);
+// The same design as (order + 1) / 2 second-order sections, 6 taps each (b0 b1 b2 a0 a1 a2), built
+// from its poles: a high-order direct form rounds its poles off the designed ones, at low cut-offs
+// out of the unit circle, where the sections keep them. Same buffer and arguments as above.
+IppStatus ippsIIRGenLowpassBiQuad_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps,
+                                      IppsIIRFilterType filterType, Ipp8u* pBuffer);
 // IIR run with double taps and delay line on float samples. A null delay line starts from zeros.
 IppStatus ippsIIRGetStateSize64f_32f(int order, int* pBufferSize);
 IppStatus ippsIIRInit64f_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int order,
                              const Ipp64f* pDlyLine, Ipp8u* pBuf);
+// The same run as a cascade of numBq second-order sections (taps as ippsIIRGenLowpassBiQuad_64f
+// writes them; the delay line, if given, 2 values per section).
+IppStatus ippsIIRGetStateSize64f_BiQuad_32f(int numBq, int* pBufferSize);
+IppStatus ippsIIRInit64f_BiQuad_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int numBq,
+                                    const Ipp64f* pDlyLine, Ipp8u* pBuf);
 IppStatus ippsIIR64f_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState);
 
 // Single-rate FIR filter. The delay lines hold tapsLen - 1 past input samples, most recent first;
