@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <complex>
+#include <fftw3.h>
 #include <thread>
 #include <vector>
 
@@ -238,4 +241,47 @@ TEST(RealFFT, SetUpFromSeveralThreadsAtOnce)
         thread.join();
     for (float w : worst)
         EXPECT_LT(w, 2e-6f);
+}
+
+TEST(RealFFT, SetUpWhileAnotherThreadPlansThroughFFTW)
+{
+    // Another plug-in in the same host plans with FFTW directly, on its own thread, while ours are
+    // prepared: FFTW's planner is shared by the whole process, so both must go through its lock.
+    std::atomic<bool> preparing{true};
+    std::atomic<int> otherPlans{0}, otherFaults{0};
+    std::thread other([&] {
+        const int lengths[] = {12, 100, 384, 1000, 1536, 4410, 48000};
+        for (int i = 0; preparing.load() || i < 20; ++i)
+        {
+            const int n = lengths[i % 7];
+            float* real = fftwf_alloc_real((std::size_t)n);
+            fftwf_complex* spectrum = fftwf_alloc_complex((std::size_t)n / 2 + 1);
+            fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, real, spectrum, FFTW_ESTIMATE);
+            // An impulse at index 1: bin k is exp(-2 pi i k / n).
+            std::fill(real, real + n, 0.0f);
+            real[1] = 1.0f;
+            fftwf_execute(plan);
+            for (int k = 0; k <= n / 2; ++k)
+                if (std::abs(std::complex<double>(spectrum[k][0], spectrum[k][1]) - std::polar(1.0, -2.0 * M_PI * k / n)) > 1e-5)
+                    ++otherFaults;
+            fftwf_destroy_plan(plan);
+            fftwf_free(real);
+            fftwf_free(spectrum);
+            ++otherPlans;
+        }
+    });
+
+    for (int order = 1; order <= 20; ++order)
+    {
+        Transform fft(order);
+        const auto x = Noise((std::size_t)fft.n, 1.0f, 300u + (unsigned)order);
+        std::vector<float> spectrum((std::size_t)fft.n + 2), back((std::size_t)fft.n);
+        IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
+        IPP::FFT::Inverse(spectrum.data(), back.data(), fft.spec, fft.buffer);
+        EXPECT_LT(MaxAbsDifference(back.data(), x.data(), x.size()), 4e-6f) << "order " << order;
+    }
+    preparing = false;
+    other.join();
+    EXPECT_GT(otherPlans.load(), 0);
+    EXPECT_EQ(otherFaults.load(), 0);
 }

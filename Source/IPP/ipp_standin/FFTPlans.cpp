@@ -22,6 +22,10 @@ struct PublishedPlans
 class PlanCache
 {
 public:
+    // The cache is made when the library loads, before any plan of ours: FFTW's planner takes its
+    // lock from here on, for every caller in the process.
+    PlanCache() { fftwf_make_planner_thread_safe(); }
+
     ~PlanCache()
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -3,8 +3,10 @@
 // Process-wide FFTW plans for real transforms of 2^order points, shared by the real FFT and the
 // FFT-based convolution of the stand-in layer.
 //
-// FFTW's planner is not thread-safe, so plans are made under a mutex, during set-up only, and kept
-// for the life of the process. Once made, a plan pair is published atomically: the audio path looks
+// FFTW's planner is one for the whole process, shared with whatever else in the host plans through
+// FFTW (another plug-in, on another thread). Before the first plan the library makes it thread-safe
+// with FFTW's own lock (fftwf_make_planner_thread_safe); our plans are made under a mutex of their
+// own as well, during set-up only, and kept for the life of the process. Once made, a plan pair is published atomically: the audio path looks
 // plans up without a lock and runs them with FFTW's new-array execution, which is thread-safe and
 // allocates nothing. Plans are made out of place on 64-byte aligned arrays; they serve any pair of
 // distinct arrays with FFTW's SIMD alignment.
