@@ -312,7 +312,9 @@ void SorrowmillAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void SorrowmillAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (!StateBlock::HasReadableText(data, sizeInBytes))
+    // Blocks that cannot be a state of ours (and could make JUCE's reader overflow the stack or
+    // read past the text) change nothing, like one with another tag.
+    if (!StateBlock::MayBeRead(data, sizeInBytes))
         return;
 
     const auto element = getXmlFromBinary(data, sizeInBytes);

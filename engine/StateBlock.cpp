@@ -1,5 +1,6 @@
 #include "StateBlock.h"
 
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -28,16 +29,43 @@ void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData)
     out.writeByte(0);
 }
 
-bool HasReadableText(const void* data, int sizeInBytes)
+bool MayBeRead(const void* data, int sizeInBytes)
 {
-    // The text as getXmlFromBinary takes it: from offset 8, at most the length field's count of
-    // bytes and no more than the block holds, ending early at a zero byte.
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magicNumber)
-        return true;
+    if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > maximumBlockSize
+        || juce::ByteOrder::littleEndianInt(data) != magicNumber)
+        return false;
     const auto length = static_cast<juce::int32>(juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4));
     if (length <= 0)
-        return true;
+        return false;
+
+    // The text as getXmlFromBinary takes it.
     const auto* text = static_cast<const char*>(data) + 8;
-    return juce::CharPointer_UTF8::isValidString(text, juce::jmin(sizeInBytes - 8, static_cast<int>(length)));
+    const auto available = static_cast<size_t>(juce::jmin(sizeInBytes - 8, static_cast<int>(length)));
+    const auto textLength = static_cast<int>(::strnlen(text, available));
+    if (!juce::CharPointer_UTF8::isValidString(text, textLength))
+        return false;
+
+    // Every '<' opens an element, except those of a declaration or processing instruction ("<?"),
+    // a closing tag ("</") and a comment ("<!--"); "<!" in any other form (a document type, a CDATA
+    // section) is refused outright. A '<' inside a comment or a quoted value counts as well: the
+    // plug-in writes neither.
+    int elements = 0;
+    for (int i = 0; i < textLength; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        const char next = i + 1 < textLength ? text[i + 1] : '\0';
+        if (next == '?' || next == '/')
+            continue;
+        if (next == '!')
+        {
+            if (i + 3 < textLength && text[i + 2] == '-' && text[i + 3] == '-')
+                continue;
+            return false;
+        }
+        if (++elements > 1)
+            return false;
+    }
+    return true;
 }
 } // namespace StateBlock

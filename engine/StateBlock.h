@@ -16,8 +16,17 @@ juce::String FormatValue(double value);
 // Replaces the block's contents with the element, written on one line without a declaration.
 void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData);
 
-// False when the block carries XML text (past the magic number and a positive length) that is not
-// valid UTF-8. JUCE's XML reader takes a lead byte's continuation bytes on trust and can step over
-// the end of the text, so such a block must not reach it; it is no well-formed document anyway.
-bool HasReadableText(const void* data, int sizeInBytes);
+// The largest block a restore reads. The plug-in writes fewer than 250 bytes (five values of at
+// most 26 characters each); anything far longer is no state of ours.
+constexpr int maximumBlockSize = 4096;
+
+// True when the block could be a state this plug-in wrote and may go to JUCE's XML reader: the
+// magic number, a positive length, at most maximumBlockSize bytes, XML text (from offset 8, as
+// many bytes as the length field says and the block holds, up to a zero byte) that is valid UTF-8
+// and holds one element with nothing nested inside it: no child element, no document type, no
+// CDATA section; an XML declaration and comments may stand around it.
+// JUCE's reader descends into child elements by recursion (30,000 nested elements overflow the
+// host's stack) and takes a UTF-8 lead byte's continuation bytes on trust, so such blocks never
+// reach it.
+bool MayBeRead(const void* data, int sizeInBytes);
 } // namespace StateBlock

@@ -48,6 +48,14 @@ struct ChangeCounter : juce::AudioProcessorListener
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
+std::string Repeat(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 const std::string defaultText = R"(<SORROWMILL_XML Tooth="0" Cage="16" Aether="455" Focus="1" Aspect="1"/>)";
 } // namespace
 
@@ -137,6 +145,15 @@ TEST(State, BlocksThatChangeNothing)
         { "not XML", Block("hello") },
         { "short", juce::MemoryBlock("\x56\x43\x32\x21\x05", 5) },
         { "empty", juce::MemoryBlock() },
+        // Blocks no state of ours can be; JUCE's reader never sees them. 30,000 nested elements
+        // overflow its recursion, in a host as here.
+        { "deeply nested", Block("<SORROWMILL_XML Tooth=\"5\">" + Repeat("<a>", 30000) + Repeat("</a>", 30000) + "</SORROWMILL_XML>") },
+        { "a child element", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2"><child/></SORROWMILL_XML>)") },
+        { "a child element inside an entity", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2">&lt;b/&gt;<b/></SORROWMILL_XML>)") },
+        { "a document type", Block(R"(<!DOCTYPE x [<!ENTITY e "5">]><SORROWMILL_XML Tooth="&e;" Cage="2"/>)") },
+        { "a CDATA section", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2"><![CDATA[x]]></SORROWMILL_XML>)") },
+        { "far longer than any state written", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2" Extra=")" + std::string(5000, 'x') + R"("/>)") },
+        { "text that is not UTF-8", Block("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03") },
     };
     for (const auto& c : cases)
     {
@@ -147,9 +164,37 @@ TEST(State, BlocksThatChangeNothing)
         EXPECT_EQ(Values(p), before) << c.what;
     }
 
+    // What may stand around the one element: the declaration JUCE's own writer puts in front, a
+    // comment, and a tag in lower case.
+    const std::string accepted[] = {
+        lower,
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+
+<SORROWMILL_XML Tooth="5" Cage="2" Aether="600" Focus="0.5" Aspect="0.5"/>)",
+        R"(<!-- saved by a host --><SORROWMILL_XML Tooth="5" Cage="2" Aether="600" Focus="0.5" Aspect="0.5">text</SORROWMILL_XML>)",
+    };
+    for (const auto& text : accepted)
+    {
+        SorrowmillAudioProcessor p;
+        Restore(p, Block(text));
+        EXPECT_EQ(Values(p), (std::vector<float>{ 5, 2, 600, 0.5f, 0.5f })) << text;
+    }
+}
+
+TEST(State, TheLongestBlockWrittenIsFarWithinWhatIsRead)
+{
+    // Values with the longest texts each range allows: the smallest subnormal float has 26
+    // characters with its sign.
     SorrowmillAudioProcessor p;
-    Restore(p, Block(lower));
-    EXPECT_EQ(Values(p), (std::vector<float>{ 5, 2, 600, 0.5f, 0.5f })) << "a lower-case tag is accepted";
+    SetPlain(p.toothParam, -1.4e-45f);
+    SetPlain(p.cageParam, 63.999996185302734375f);
+    SetPlain(p.aetherParam, 8007.99951171875f);
+    SetPlain(p.aetherFocusParam, 1.4e-45f);
+    SetPlain(p.aetherAspectParam, 1.4e-45f);
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    EXPECT_LT(block.getSize(), 250u) << block.toString();
+    EXPECT_TRUE(StateBlock::MayBeRead(block.getData(), static_cast<int>(block.getSize())));
 }
 
 TEST(State, AttributeReading)
@@ -161,8 +206,8 @@ TEST(State, AttributeReading)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        { "other order, extra attribute and child",
-          R"(<SORROWMILL_XML Extra="9" Aspect="2" Focus="0" Aether="8008" Cage="64" Tooth="-135"><child/>text</SORROWMILL_XML>)",
+        { "other order, extra attribute and text",
+          R"(<SORROWMILL_XML Extra="9" Aspect="2" Focus="0" Aether="8008" Cage="64" Tooth="-135">text</SORROWMILL_XML>)",
           { -135, 64, 8008, 0, 2 } },
         // A missing attribute reads as 0, which each parameter then limits to its range.
         { "all missing", "<SORROWMILL_XML/>", { 0, 1, 455, 0, 0 } },
