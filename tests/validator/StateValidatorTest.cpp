@@ -32,6 +32,14 @@ juce::MemoryBlock StateBlock(const std::string& text, juce::uint32 magic = state
     return block;
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
 juce::MemoryBlock Bytes(std::initializer_list<unsigned char> bytes) { return { bytes.begin(), bytes.size() }; }
 
 juce::MemoryBlock RandomBytes(int size, juce::int64 seed)
@@ -172,6 +180,15 @@ std::vector<HostileCase> HostileCases()
         { "text that is not UTF-8",
           StateBlock("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03"),
           allUnchanged },
+        // Blocks that no state of ours can be never reach JUCE's XML reader, whose recursion the
+        // first of them (210 KB) overflows.
+        { "30,000 nested elements",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\">" + Repeated("<a>", 30000) + Repeated("</a>", 30000) + "</SORROWMILL_XML>"),
+          allUnchanged },
+        { "a child element", StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\"><a/></SORROWMILL_XML>"), allUnchanged },
+        { "a document type", StateBlock("<!DOCTYPE a><SORROWMILL_XML Tooth=\"-10\" Cage=\"3\"/>"), allUnchanged },
+        { "far longer than any state written",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Extra=\"" + std::string(5000, 'x') + "\"/>"), allUnchanged },
         { "random bytes", RandomBytes(300, 5), allUnchanged },
         { "random bytes behind the magic number", [] {
               auto block = RandomBytes(300, 6);
