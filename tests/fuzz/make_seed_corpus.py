@@ -37,6 +37,18 @@ STATES = {
     "truncated": state_block(element(**DEFAULTS))[:40],
     "declaration": state_block('<?xml version="1.0" encoding="UTF-8"?>\n' + element(**DEFAULTS)),
     "children": state_block('<SORROWMILL_XML Tooth="3" Cage="2"><X a="1"/>text</SORROWMILL_XML>'),
+    "doctype": state_block('<!DOCTYPE x [<!ENTITY e "5">]>' + element(Tooth="&e;", Cage="2")),
+    "cdata": state_block('<SORROWMILL_XML Tooth="3" Cage="2"><![CDATA[<X/>]]></SORROWMILL_XML>'),
+    "comment": state_block('<!-- host -->' + element(**DEFAULTS)),
+}
+
+# Blocks longer than any state the plug-in writes, each seeded with one configuration only: an
+# element nested 30,000 deep (210 KB, once enough to overflow the stack in JUCE's XML reader), and
+# a plain element stretched past the longest block a restore reads.
+LARGE_STATES = {
+    "nested_30000": state_block('<SORROWMILL_XML Tooth="3">' + "<a>" * 30000 + "</a>" * 30000 + "</SORROWMILL_XML>"),
+    "nested_64": state_block('<SORROWMILL_XML Tooth="3">' + "<a>" * 64 + "</a>" * 64 + "</SORROWMILL_XML>"),
+    "overlong": state_block(element(Tooth="3", Cage="2", Extra="x" * 5000)),
 }
 
 # The first byte picks the sample rate (low two bits) and the block size (next three bits).
@@ -66,6 +78,8 @@ def main():
     for name, block in STATES.items():
         for config in STATE_CONFIGS:
             (HERE / "corpus" / "state" / f"seed_{name}_{config:02x}").write_bytes(bytes([config]) + block)
+    for name, block in LARGE_STATES.items():
+        (HERE / "corpus" / "state" / f"seed_{name}_{STATE_CONFIGS[0]:02x}").write_bytes(bytes([STATE_CONFIGS[0]]) + block)
     for name, data in ROTATORS.items():
         (HERE / "corpus" / "rotator" / f"seed_{name}").write_bytes(data)
 
