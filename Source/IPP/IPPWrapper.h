@@ -66,7 +66,8 @@ public:
     Resample& operator=(const Resample&) = delete;
 
     // Takes n input samples (n <= maxBlock), writes the output now computable to `out` (room for
-    // the length of outBuffer) and returns its count, possibly 0.
+    // the length of outBuffer) and returns its count, possibly 0. An object whose buffers could
+    // not be allocated takes nothing, writes nothing and returns 0.
     int Process(unsigned int n, const float* in, float* out);
 
     IppsResamplingPolyphase_32f* spec = nullptr;
@@ -80,7 +81,8 @@ public:
     float* outBuffer = nullptr;
 };
 
-// Chebyshev type I low-pass (0.5 dB ripple) designed once and run in place.
+// Chebyshev type I low-pass (0.5 dB ripple) designed once and run in place. `taps` keeps the design
+// in direct form; the filter runs it as second-order sections, stable at every order it accepts.
 class FixedLowPassFilter
 {
 public:
@@ -108,7 +110,8 @@ public:
     FIRFilter(const FIRFilter&) = delete;
     FIRFilter& operator=(const FIRFilter&) = delete;
 
-    // Up to maxTaps taps; the delay lines are kept. Needed before the first Process.
+    // Up to maxTaps taps; the past input is kept, so after any change of the tap count the next
+    // block sees the true input before it. Needed before the first Process.
     void SetTaps(unsigned int n, const float* values);
     void Process(unsigned int n, const float* in, float* out);
 
@@ -136,7 +139,8 @@ public:
 
     // Up to maxTaps taps. Needed before the first Process.
     void SetTaps(unsigned int n, const float* values);
-    // The first n samples of the linear convolution of n input samples with the taps.
+    // The first n samples of the linear convolution of n input samples with the taps; silence
+    // while there are no taps (before SetTaps, or after SetTaps with 0).
     void Process(unsigned int n, const float* in, float* out);
 
     unsigned char* workBuffer = nullptr;
