@@ -78,6 +78,35 @@ public:
             copy(data.data(), dst + first, count - first);
         }
 
+        consume(advance);
+    }
+
+    // As Read followed by multiplying dst[i] by weights[i], in one pass over the samples.
+    void ReadWeighted(T* dst, const T* weights, unsigned count, unsigned advance)
+    {
+        if (readIndex + count <= size)
+        {
+            IPP::Mul(static_cast<int>(count), data.data() + readIndex, weights, dst);
+        }
+        else
+        {
+            const std::uint32_t first = size - readIndex;
+            IPP::Mul(static_cast<int>(first), data.data() + readIndex, weights, dst);
+            IPP::Mul(static_cast<int>(count - first), data.data(), weights + first, dst + first);
+        }
+        consume(advance);
+    }
+
+    std::uint32_t writeIndex = 0;
+    std::uint32_t readIndex = 0;
+    std::vector<T> data;
+    std::uint32_t size;
+    bool zeroOnRead = false;
+
+private:
+    // Moves the read index on by advance, clearing the slots it passes when zeroOnRead is set.
+    void consume(unsigned advance)
+    {
         if (advance != 0 && zeroOnRead)
         {
             if (readIndex + advance <= size)
@@ -97,13 +126,6 @@ public:
             readIndex = readIndex - size;
     }
 
-    std::uint32_t writeIndex = 0;
-    std::uint32_t readIndex = 0;
-    std::vector<T> data;
-    std::uint32_t size;
-    bool zeroOnRead = false;
-
-private:
     static void copy(const T* src, T* dst, std::uint32_t count)
     {
         if (count != 0)

@@ -116,6 +116,11 @@ struct BandSpan
     uint32_t count;
 };
 
+AlignedFloats NewAlignedFloats(uint32_t count)
+{
+    return AlignedFloats(static_cast<float*>(::operator new[](count * sizeof(float), std::align_val_t{ 64 })));
+}
+
 BandSpan SpanOfBand(double lo, double hi, double binWidth)
 {
     const double loHz = std::max(20.0, binWidth * lo);
@@ -123,9 +128,6 @@ BandSpan SpanOfBand(double lo, double hi, double binWidth)
     return { loHz, hiHz, static_cast<float>(hiHz - loHz), static_cast<uint32_t>(hi - lo) };
 }
 
-// The input FIFO holds 30 seconds; at absurdly low rates it still holds a frame plus the longest
-// block, so that it can never fill up.
-uint32_t FifoCapacity(uint32_t sampleRate, uint32_t fftSize) { return std::max(30u * sampleRate, 8u * fftSize); }
 } // namespace
 
 Rotate::Rotate(unsigned n, unsigned rate, unsigned frameOverlap)
@@ -134,14 +136,17 @@ Rotate::Rotate(unsigned n, unsigned rate, unsigned frameOverlap)
       overlap(frameOverlap),
       hopSize(n / frameOverlap),
       hopSizeFloat(static_cast<float>(hopSize)),
-      inputFifo(FifoCapacity(rate, n)),
+      // After a write the FIFO holds less than a frame of earlier input plus the piece just written,
+      // and no piece is longer than MaxBlockSize(), so a frame plus the longest piece never fills
+      // up, whatever the sample rate or the host's block length.
+      inputFifo(fftSize + MaxBlockSize()),
       outputRing(8u * n),
       magnitude(new float[n]),
       phase(new float[n]),
       lastPhase(new float[n]()),
-      frame(new float[2u * n]),
+      frame(NewAlignedFloats(2u * n)),
       window(new float[n]),
-      spectrum(new float[2u * n]),
+      spectrum(NewAlignedFloats(2u * n)),
       analysisFrequency(new float[n]()),
       synthesisFrequency(new float[n]),
       synthesisMagnitude(new float[n]),
@@ -193,8 +198,8 @@ void Rotate::ProcessFrame()
 {
     const int n = static_cast<int>(fftSize);
 
-    inputFifo.Read(frame.get(), fftSize, static_cast<unsigned>(hopSizeFloat));
-    IPP::MulInPlace(n, window.get(), frame.get());
+    // The window is applied as the frame is taken from the FIFO.
+    inputFifo.ReadWeighted(frame.get(), window.get(), fftSize, static_cast<unsigned>(hopSizeFloat));
     IPP::FFT::Forward(frame.get(), spectrum.get(), fftSpec, fftWorkBuffer);
     // The forward transform writes the N + 2 floats of bins 0 to N/2; only those bins carry
     // anything, and nothing reads magnitudes or phases above N/2 before they are set to 0, so the

@@ -4,12 +4,20 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "CircularBuffer.h"
 #include "IPPWrapper.h"
 
 namespace PVOC
 {
+// An array on a 64-byte boundary, so that the FFT runs on it directly instead of on a copy.
+struct AlignedDelete
+{
+    void operator()(float* p) const noexcept { ::operator delete[](p, std::align_val_t{ 64 }); }
+};
+using AlignedFloats = std::unique_ptr<float[], AlignedDelete>;
+
 // The band-wrapping phase vocoder. Every partial's frequency is multiplied by `ratio` and wrapped
 // back into the band it came from, so the spectrum turns inside a cage of `cage` bands instead of
 // sliding out of it; partials below 20 Hz pass unshifted. The output runs exactly fftSize + hopSize
@@ -65,9 +73,9 @@ public:
     std::unique_ptr<float[]> magnitude;
     std::unique_ptr<float[]> phase;
     std::unique_ptr<float[]> lastPhase;
-    std::unique_ptr<float[]> frame;
+    AlignedFloats frame;
     std::unique_ptr<float[]> window;
-    std::unique_ptr<float[]> spectrum;
+    AlignedFloats spectrum;
     std::unique_ptr<float[]> analysisFrequency;
     std::unique_ptr<float[]> synthesisFrequency;
     std::unique_ptr<float[]> synthesisMagnitude;

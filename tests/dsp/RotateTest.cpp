@@ -84,11 +84,17 @@ TEST(Rotate, LatencyFieldsGive5120)
 
 TEST(Rotate, OutputDoesNotDependOnBlockSplit)
 {
+    // Blocks beyond the longest piece the rotator takes in one go (27648) included, at rates from
+    // far below the frame length per second to 384 kHz.
     const auto input = Noise(120000, 0.5f, 7);
-    const auto reference = Rotated(input, { 1024 }, 1.37f, 11.5f);
-    for (const auto& blocks : std::vector<std::vector<unsigned>>{
-             { 1, 7, 64, 513 }, { 4096 }, { 27648 }, { 40000 }, { 0, 300, 0, 1000 }, { 120000 } })
-        EXPECT_EQ(Rotated(input, blocks, 1.37f, 11.5f), reference) << "first block size " << blocks[0];
+    for (unsigned rate : { 44100u, 100u, 384000u })
+    {
+        const auto reference = Rotated(input, { 1024 }, 1.37f, 11.5f, rate);
+        for (const auto& blocks : std::vector<std::vector<unsigned>>{
+                 { 1, 7, 64, 513 }, { 4096 }, { 27648 }, { 27649 }, { 40000 }, { 0, 300, 0, 1000 }, { 120000 } })
+            EXPECT_EQ(Rotated(input, blocks, 1.37f, 11.5f, rate), reference)
+                << rate << " Hz, first block size " << blocks[0];
+    }
 }
 
 TEST(Rotate, BandLayouts)
