@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace PVOC
 {
@@ -68,37 +69,48 @@ void SynthesiseBins(uint32_t count, const float* synthesisMagnitude, const float
     }
 }
 
-// One band's wrap, bin by bin, as WrapPartial gives it, in a form that vectorises: both fmods are
-// taken in double (an fmodf of floats equals the fmod of the same values widened, both being
-// exact), as a - floor(a / c) * c with one correction step. The quotient in double never falls
-// below the true one and at most one above it; while it stays below 2^29, q * c is exact and so
-// is a - q * c (the two lie within a factor of two), so the result is fmod's to the bit. Returns
-// false when some quotient reached 2^29 and the band must be done with the library fmod.
+// Every source bin's wrap, as WrapPartial gives it for the band holding the bin, in one pass that
+// vectorises. The band's edges come per bin from the layout; its edges in hertz, width and count
+// are worked out from them as SpanOfBand does. Both fmods are taken in double (an fmodf of floats
+// equals the fmod of the same values widened, both being exact), as a - q * c with
+// q = floor(a * (1 / c)) and one correction step either way. The quotient so found is the true one
+// or one off it; while it stays below 2^29, q * c is exact, and so are a - q * c and the
+// correction (all lie within a few multiples of c and share its grid), so the result is fmod's to
+// the bit. Returns false when some quotient reached 2^29 and the library fmod must do it.
 SORROWMILL_VECTOR_CLONES
-bool WrapBandBins(uint32_t begin, uint32_t end, double lo, double hi, double loHz, double hiHz, double width,
-                    double count, float ratio, const float* analysisFrequency, float* wrappedFrequency,
-                    double* wrappedPosition)
+bool WrapSourceBins(uint32_t begin, uint32_t end, const float* bandLo, const float* bandHi,
+                    const double* perBandWidth, const double* perBandCount, double binWidth, float ratio,
+                    const float* analysisFrequency, float* wrappedFrequency, double* wrappedPosition)
 {
     constexpr double quotientLimit = 536870912.0;
     int tooLarge = 0;
     for (uint32_t k = begin; k < end; ++k)
     {
+        const auto lo = static_cast<double>(bandLo[k]);
+        const auto hi = static_cast<double>(bandHi[k]);
+        const double loHz = std::max(20.0, binWidth * lo);
+        const double hiHz = binWidth * hi;
+        const auto width = static_cast<double>(static_cast<float>(hiHz - loHz));
+        const double count = hi - lo; // both edges are whole numbers of bins
+
         const auto f = static_cast<double>(analysisFrequency[k] * ratio);
         const bool above = f >= loHz;
         const double a = above ? static_cast<double>(static_cast<float>(f - loHz))
                                : static_cast<double>(static_cast<float>(loHz - f));
-        const double qa = std::floor(a / width);
+        const double qa = std::floor(a * perBandWidth[k]);
         double ra = a - qa * width;
         ra = ra < 0.0 ? ra + width : ra;
+        ra = ra >= width ? ra - width : ra;
         ra = a < width ? a : ra;
         wrappedFrequency[k] = above ? static_cast<float>(ra + loHz) : static_cast<float>(hiHz - ra);
 
         const auto kk = static_cast<double>(static_cast<float>(k) * ratio);
         const bool up = kk >= lo;
         const double b = up ? static_cast<double>(static_cast<float>(kk - lo)) : lo - kk;
-        const double qb = std::floor(b / count);
+        const double qb = std::floor(b * perBandCount[k]);
         double rb = b - qb * count;
         rb = rb < 0.0 ? rb + count : rb;
+        rb = rb >= count ? rb - count : rb;
         rb = b < count ? b : rb;
         wrappedPosition[k] = up ? rb + lo : hi - rb;
 
@@ -152,7 +164,11 @@ Rotate::Rotate(unsigned n, unsigned rate, unsigned frameOverlap)
       synthesisMagnitude(new float[n]),
       phaseAccumulator(new double[n]()),
       wrappedFrequency(new float[n]),
-      wrappedPosition(new double[n])
+      wrappedPosition(new double[n]),
+      bandLo(new float[n / 2]),
+      bandHi(new float[n / 2]),
+      perBandWidth(new double[n / 2]),
+      perBandCount(new double[n / 2])
 {
     IPP::FFT::Init(&fftSpec, static_cast<int>(std::log2(static_cast<double>(n))), &fftWorkBuffer);
 
@@ -225,6 +241,42 @@ void Rotate::Analyse()
                 static_cast<double>(overlap));
 }
 
+// The band layout depends only on the Cage setting (the rate and the frame length are fixed), so it
+// is laid out per source bin when the setting changes and reused by every frame until then. The
+// bands tile the source bins without gaps: every band edge is a whole number of bins and each band
+// starts where the one below it ends.
+void Rotate::UpdateBandLayout()
+{
+    uint32_t cageBits;
+    std::memcpy(&cageBits, &cage, sizeof cageBits);
+    if (layoutKnown && cageBits == layoutCageBits)
+        return;
+
+    const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
+    sourceBegin = 0;
+    sourceEnd = 0;
+    layoutLo0 = ForEachBand(cage, [&](double lo, double hi) {
+        const auto begin = static_cast<uint32_t>(lo);
+        const auto end = static_cast<uint32_t>(std::ceil(hi));
+        if (sourceEnd == 0)
+            sourceBegin = begin;
+        sourceEnd = end;
+
+        const auto band = SpanOfBand(lo, hi, binWidth);
+        const double perWidth = 1.0 / static_cast<double>(band.width);
+        const double perCount = 1.0 / static_cast<double>(band.count);
+        for (uint32_t k = begin; k < end; ++k)
+        {
+            bandLo[k] = static_cast<float>(lo);
+            bandHi[k] = static_cast<float>(hi);
+            perBandWidth[k] = perWidth;
+            perBandCount[k] = perCount;
+        }
+    });
+    layoutCageBits = cageBits;
+    layoutKnown = true;
+}
+
 void Rotate::WrapBands()
 {
     // Targets never lie above N/2 - 1; the Nyquist bin is cleared too.
@@ -232,36 +284,32 @@ void Rotate::WrapBands()
     std::fill(synthesisFrequency.get(), synthesisFrequency.get() + used, 0.0f);
     std::fill(synthesisMagnitude.get(), synthesisMagnitude.get() + used, 0.0f);
 
+    UpdateBandLayout();
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const float frameRatio = std::isnan(ratio) ? 1.0f : std::clamp(ratio, -ratioLimit, ratioLimit);
 
-    const uint32_t lo0 = ForEachBand(cage, [&](double lo, double hi) {
-        const auto begin = static_cast<uint32_t>(lo);
-        const auto end = static_cast<uint32_t>(std::ceil(hi));
-        const auto band = SpanOfBand(lo, hi, binWidth);
+    const bool exact = WrapSourceBins(sourceBegin, sourceEnd, bandLo.get(), bandHi.get(), perBandWidth.get(),
+                                      perBandCount.get(), binWidth, frameRatio, analysisFrequency.get(),
+                                      wrappedFrequency.get(), wrappedPosition.get());
 
-        const bool exact = WrapBandBins(begin, end, lo, hi, band.loHz, band.hiHz, static_cast<double>(band.width),
-                                        static_cast<double>(band.count), frameRatio, analysisFrequency.get(),
-                                        wrappedFrequency.get(), wrappedPosition.get());
-
-        // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
-        if (!exact)
-            for (uint32_t k = begin; k < end; ++k)
-            {
-                const auto target = WrapPartial(lo, hi, binWidth, analysisFrequency[k], k, frameRatio);
-                wrappedFrequency[k] = target.frequency;
-                wrappedPosition[k] = static_cast<double>(target.bin);
-            }
-
-        // In source order, so that the highest source's frequency is the one that stays.
-        for (uint32_t k = begin; k < end; ++k)
+    // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
+    if (!exact)
+        for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
         {
-            const auto j = static_cast<uint32_t>(wrappedPosition[k]);
-            synthesisFrequency[j] = wrappedFrequency[k];
-            synthesisMagnitude[j] = magnitude[k] + synthesisMagnitude[j];
+            const auto target = WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio);
+            wrappedFrequency[k] = target.frequency;
+            wrappedPosition[k] = static_cast<double>(target.bin);
         }
-    });
 
+    // In source order, so that the highest source's frequency is the one that stays.
+    for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
+    {
+        const auto j = static_cast<uint32_t>(wrappedPosition[k]);
+        synthesisFrequency[j] = wrappedFrequency[k];
+        synthesisMagnitude[j] = magnitude[k] + synthesisMagnitude[j];
+    }
+
+    const uint32_t lo0 = layoutLo0;
     // Bins below 20 Hz keep their measured frequency whatever the ratio.
     for (uint32_t k = 0; k < lo0; ++k)
     {

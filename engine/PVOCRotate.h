@@ -88,6 +88,20 @@ private:
     std::unique_ptr<float[]> wrappedFrequency;
     std::unique_ptr<double[]> wrappedPosition;
 
+    // The band layout of the current Cage setting, per source bin: the edges of the bin's band and
+    // the reciprocals of its width in hertz and its count of bins. Sources run from sourceBegin to
+    // sourceEnd; layoutLo0 is the first bin above 20 Hz.
+    std::unique_ptr<float[]> bandLo;
+    std::unique_ptr<float[]> bandHi;
+    std::unique_ptr<double[]> perBandWidth;
+    std::unique_ptr<double[]> perBandCount;
+    uint32_t sourceBegin = 0;
+    uint32_t sourceEnd = 0;
+    uint32_t layoutLo0 = 0;
+    uint32_t layoutCageBits = 0;
+    bool layoutKnown = false;
+
+    void UpdateBandLayout();
     void ProcessPiece(unsigned numSamples, float* samples);
     void ProcessFrame();
     void Analyse();
