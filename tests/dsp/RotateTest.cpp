@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -193,6 +194,54 @@ TEST(Rotate, SeveralSourcesOnOneBinAddUpAndTheHighestFrequencyStays)
             EXPECT_EQ(rotator.synthesisMagnitude[k], 0.0f) << k;
     EXPECT_EQ(rotator.synthesisMagnitude[2047], 0.0f);
     EXPECT_EQ(rotator.synthesisMagnitude[2048], 0.0f);
+}
+
+// The band mapping of a frame against its plain statement: band by band, source bin by source bin
+// in order, each bin wrapped with the library fmod. Random measured frequencies (and exact bin
+// centres) under ratios and Cage values up to hostile ones, compared bit for bit, with the Cage
+// setting changing between frames.
+TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
+{
+    const float ratios[] = { 1.37f, 1.0f, 0.6f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, -1.0f, 7.3f, 1.0e6f, -3.3e29f, 1.0e30f };
+    const float cages[] = { 16.0f, 22.5f, 1.0f, 1.5f, 64.0f, 0.0f, -5.0f, 1.0e10f };
+    for (unsigned rate : { 44100u, 48000u, 8000u, 384000u })
+    {
+        PVOC::Rotate rotator(frameSize, rate, overlap);
+        const double b = static_cast<double>(rate) / frameSize;
+        const auto noise = Noise(2 * frameSize, 1.0f, rate);
+        for (float cage : cages)
+            for (float ratio : ratios)
+            {
+                for (uint32_t k = 0; k < frameSize; ++k)
+                {
+                    rotator.magnitude[k] = noise[k] + 1.0f;
+                    rotator.analysisFrequency[k] = k % 3 == 0 ? static_cast<float>(k * b)
+                                                              : static_cast<float>((noise[frameSize + k] + 1.0f) * 0.5f * rate);
+                }
+                rotator.cage = cage;
+                rotator.ratio = ratio;
+                rotator.WrapBands();
+
+                std::vector<float> frequency(frameSize / 2 + 1, 0.0f), magnitude(frameSize / 2 + 1, 0.0f);
+                const uint32_t lo0 = rotator.ForEachBand(cage, [&](double lo, double hi) {
+                    for (auto k = static_cast<uint32_t>(lo); k < hi; ++k)
+                    {
+                        const auto target = PVOC::Rotate::WrapPartial(lo, hi, b, rotator.analysisFrequency[k], k, ratio);
+                        frequency[target.bin] = target.frequency;
+                        magnitude[target.bin] = rotator.magnitude[k] + magnitude[target.bin];
+                    }
+                });
+                for (uint32_t k = 0; k < lo0; ++k)
+                {
+                    frequency[k] = rotator.analysisFrequency[k];
+                    magnitude[k] = rotator.magnitude[k];
+                }
+                ASSERT_EQ(std::memcmp(frequency.data(), rotator.synthesisFrequency.get(), frequency.size() * sizeof(float)), 0)
+                    << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+                ASSERT_EQ(std::memcmp(magnitude.data(), rotator.synthesisMagnitude.get(), magnitude.size() * sizeof(float)), 0)
+                    << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+            }
+    }
 }
 
 TEST(Rotate, BinsBelowTwentyHertzKeepTheirFrequency)
