@@ -23,6 +23,9 @@ void Destroy(FFTSpec_R_32f* spec, unsigned char* buffer);
 void Forward(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);
 // Inverse transform of a CCS spectrum (floats 1 and N + 1 ignored) into N samples, divided by N.
 void Inverse(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);
+// As Inverse, but leaves the spectrum at src undefined: for callers that are done with it, which
+// spares a copy.
+void InverseDestroyingSource(float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);
 } // namespace FFT
 
 void Zero(int n, float* dst);
