@@ -48,19 +48,12 @@ void AnalyseBins(uint32_t count, const float* phase, float* lastPhase, float* an
 // on as a float. A float holds a phase of thousands of radians only to a few thousandths of a
 // radian, so once an accumulator passes 2^15 it is brought back by whole turns: left to grow, the
 // phases of a long session would dissolve into rounding noise within minutes, and a steady tone
-// would lose level and turn rough.
-//
-// The overlap is a power of two, so dividing by it is multiplying by perOverlap, exactly. The
-// count of whole turns is found as accumulated * (1 / 2 pi) rounded to the nearest whole number,
-// which is what the division gives unless the product lies within a few units in the last place
-// of a half-way point; such a bin (about one in 2^30) is left unwrapped, above the threshold, for
-// WrapAccumulatorsExactly, and the call returns false.
+// would lose level and turn rough. The overlap is a power of two, so dividing by it is multiplying
+// by perOverlap, exactly.
 SORROWMILL_VECTOR_CLONES
-bool SynthesiseBins(uint32_t count, const float* synthesisFrequency, double* phaseAccumulator, float* phase,
+void SynthesiseBins(uint32_t count, const float* synthesisFrequency, double* phaseAccumulator, float* phase,
                     double binWidth, double expected, double perOverlap)
 {
-    constexpr double inverseTwoPi = 1.0 / twoPi;
-    int uncertain = 0;
     for (uint32_t k = 0; k < count; ++k)
     {
         const double kd = static_cast<double>(static_cast<int>(k));
@@ -68,27 +61,6 @@ bool SynthesiseBins(uint32_t count, const float* synthesisFrequency, double* pha
                              + (expected * kd
                                 + ((((static_cast<double>(synthesisFrequency[k]) - binWidth * kd) / binWidth) * twoPi)
                                    * perOverlap));
-        const double estimate = accumulated * inverseTwoPi;
-        const double fromHalf = std::fabs(std::fabs(estimate - std::floor(estimate)) - 0.5);
-        const bool wrap = std::fabs(accumulated) >= phaseWrapThreshold;
-        const bool unsure = wrap & !(fromHalf > std::fabs(estimate) * 0x1p-50);
-        uncertain |= static_cast<int>(unsure);
-        const double turns = wrap & !unsure ? std::nearbyint(estimate) : 0.0;
-        accumulated = accumulated - turns * twoPi;
-        phaseAccumulator[k] = accumulated;
-        phase[k] = static_cast<float>(accumulated);
-    }
-    return uncertain == 0;
-}
-
-// The wrap as the division gives it, for the accumulators SynthesiseBins left above the threshold;
-// the others, already below it, pass unchanged.
-SORROWMILL_VECTOR_CLONES
-void WrapAccumulatorsExactly(uint32_t count, double* phaseAccumulator, float* phase)
-{
-    for (uint32_t k = 0; k < count; ++k)
-    {
-        double accumulated = phaseAccumulator[k];
         const double turns = std::fabs(accumulated) >= phaseWrapThreshold ? std::nearbyint(accumulated / twoPi) : 0.0;
         accumulated = accumulated - turns * twoPi;
         phaseAccumulator[k] = accumulated;
@@ -378,9 +350,8 @@ void Rotate::Synthesise()
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const double expected = (1.0 / static_cast<double>(overlap)) * twoPi;
     const uint32_t half = fftSize / 2;
-    if (!SynthesiseBins(half, synthesisFrequency.get(), phaseAccumulator.get(), phase.get(), binWidth, expected,
-                        1.0 / static_cast<double>(overlap)))
-        WrapAccumulatorsExactly(half, phaseAccumulator.get(), phase.get());
+    SynthesiseBins(half, synthesisFrequency.get(), phaseAccumulator.get(), phase.get(), binWidth, expected,
+                   1.0 / static_cast<double>(overlap));
     synthesisMagnitude[half] = 0.0f;
     phase[half] = 0.0f;
 }

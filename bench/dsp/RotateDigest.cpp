@@ -110,6 +110,16 @@ int main()
               r.cage = 1.0f + 0.05f * static_cast<float>(b % 1260);
           }));
 
+    // Phase accumulators standing on half turns, where rounding the count of turns is closest to a
+    // tie; at ratio 2 some bins get no source and keep them into the wrap.
+    for (float ratio : { 2.0f, 1.0f })
+        Print("48000 blocks 512 half turns ratio " + std::to_string(ratio),
+              Run(input48, 48000, { 512 }, ratio, 16.0f, [](PVOC::Rotate& r, std::size_t b) {
+                  if (b % 40 == 0)
+                      for (uint32_t k = 0; k < r.fftSize / 2; ++k)
+                          r.phaseAccumulator[k] = (static_cast<double>(k + 5000 * (b / 40 + 1)) + 0.5) * 6.283185307179586;
+              }));
+
     // Input that is not clean: non-finite samples and denormals pass through the frames too.
     auto dirty = input48;
     dirty[30000] = notANumber;
