@@ -41,15 +41,25 @@ public:
     // Adds count samples into the slots from the write index on, then moves on by advance.
     void OverlapAdd(const T* src, unsigned count, unsigned advance)
     {
+        OverlapAddWith(count, advance, [src](T* dst, std::uint32_t offset, std::uint32_t length) {
+            IPP::AddInPlace(static_cast<int>(length), src + offset, dst);
+        });
+    }
+
+    // As OverlapAdd, with the adding done by add(dst, offset, length) on each piece of the count
+    // slots from the write index on: the slots at dst take samples offset to offset + length - 1.
+    template <typename AddPiece>
+    void OverlapAddWith(unsigned count, unsigned advance, AddPiece&& add)
+    {
         if (writeIndex + count <= size)
         {
-            IPP::AddInPlace(static_cast<int>(count), src, data.data() + writeIndex);
+            add(data.data() + writeIndex, 0u, count);
         }
         else
         {
             const std::uint32_t first = size - writeIndex;
-            IPP::AddInPlace(static_cast<int>(first), src, data.data() + writeIndex);
-            IPP::AddInPlace(static_cast<int>(count - first), src + first, data.data());
+            add(data.data() + writeIndex, 0u, first);
+            add(data.data(), first, count - first);
         }
         writeIndex = writeIndex + advance;
         if (writeIndex >= size)

@@ -68,6 +68,22 @@ void SynthesiseBins(uint32_t count, const float* synthesisFrequency, double* pha
     }
 }
 
+// The inverse transform's samples, divided by the frame length, windowed and added into the output
+// ring at dst, in one pass. The products are rounded one by one, in the order the separate passes
+// would take them. Where a slot of the ring already holds a NaN, that NaN stays, as an addition
+// with the ring's sample as its first operand gives it; the sum alone could take either NaN.
+SORROWMILL_VECTOR_CLONES
+void AddWindowed(uint32_t count, const float* samples, const float* window, float perLength, float* dst)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const float scaled = samples[k] * perLength;
+        const float windowed = scaled * window[k];
+        const float sum = dst[k] + windowed;
+        dst[k] = std::isnan(dst[k]) ? dst[k] : sum;
+    }
+}
+
 // Every source bin's wrap, as WrapPartial gives it for the band holding the bin, in one pass that
 // vectorises. The band's edges come per bin from the layout; its edges in hertz, width and count
 // are worked out from them as SpanOfBand does. Both fmods are taken in double (an fmodf of floats
@@ -227,9 +243,11 @@ void Rotate::ProcessFrame()
     Synthesise();
 
     IPP::PolarToRect(bins, synthesisMagnitude.get(), phase.get(), spectrum.get());
-    IPP::FFT::InverseDestroyingSource(spectrum.get(), frame.get(), fftSpec, fftWorkBuffer);
-    IPP::MulInPlace(n, window.get(), frame.get());
-    outputRing.OverlapAdd(frame.get(), fftSize, hopSize);
+    IPP::FFT::InverseUnscaledDestroyingSource(spectrum.get(), frame.get(), fftSpec, fftWorkBuffer);
+    const float perLength = 1.0f / static_cast<float>(n);
+    outputRing.OverlapAddWith(fftSize, hopSize, [&](float* dst, uint32_t offset, uint32_t length) {
+        AddWindowed(length, frame.get() + offset, window.get() + offset, perLength, dst);
+    });
 }
 
 void Rotate::Analyse()

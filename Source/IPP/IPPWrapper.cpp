@@ -45,9 +45,9 @@ void Inverse(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* b
     ippsFFTInv_CCSToR_32f(src, dst, spec, buffer);
 }
 
-void InverseDestroyingSource(float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer)
+void InverseUnscaledDestroyingSource(float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer)
 {
-    ippsFFTInv_CCSToR_32f_DestroySrc(src, dst, spec, buffer);
+    ippsFFTInv_CCSToR_32f_DestroySrcNoScale(src, dst, spec, buffer);
 }
 } // namespace FFT
 

@@ -123,9 +123,10 @@ TEST(RealFFT, InverseIgnoresTheImaginaryPartsOfBinZeroAndNyquist)
     EXPECT_EQ(spectrum, before) << "Inverse must not change its source";
 }
 
-// The variant that may overwrite its source gives Inverse's samples bit for bit, whether the
-// transform can run on the source itself or not, and writes nothing outside the N samples.
-TEST(RealFFT, InverseDestroyingSourceGivesInversesSamples)
+// The variant that may overwrite its source and leaves the scaling to its caller gives Inverse's
+// samples bit for bit once they are multiplied by 1 / N, whether the transform can run on the
+// source itself or not, and writes nothing outside the N samples.
+TEST(RealFFT, InverseUnscaledDestroyingSourceGivesInversesSamplesTimesN)
 {
     Transform fft(12);
     const std::size_t n = (std::size_t)fft.n;
@@ -152,11 +153,13 @@ TEST(RealFFT, InverseDestroyingSourceGivesInversesSamples)
             float* src = boundary(source.data()) + sourceOffset;
             float* dst = boundary(destination.data()) + destinationOffset;
             std::copy(spectrum.begin(), spectrum.end(), src);
-            IPP::FFT::InverseDestroyingSource(src, dst, fft.spec, fft.buffer);
-
-            EXPECT_EQ(bits(dst, n), bits(expected.data(), n)) << sourceOffset << " " << destinationOffset;
+            IPP::FFT::InverseUnscaledDestroyingSource(src, dst, fft.spec, fft.buffer);
             EXPECT_EQ(dst[-1], 9.0f);
             EXPECT_EQ(dst[n], 9.0f);
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = dst[i] * (1.0f / static_cast<float>(n));
+
+            EXPECT_EQ(bits(dst, n), bits(expected.data(), n)) << sourceOffset << " " << destinationOffset;
         }
 }
 
