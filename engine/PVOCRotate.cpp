@@ -84,20 +84,30 @@ void AddWindowed(uint32_t count, const float* samples, const float* window, floa
     }
 }
 
-// Every source bin's wrap, as WrapPartial gives it for the band holding the bin, in one pass that
-// vectorises. The band's edges come per bin from the layout; its edges in hertz, width and count
-// are worked out from them as SpanOfBand does. Both fmods are taken in double (an fmodf of floats
-// equals the fmod of the same values widened, both being exact), as a - q * c with
-// q = floor(a * (1 / c)) and one correction step either way. The quotient so found is the true one
-// or one off it; while it stays below 2^29, q * c is exact, and so are a - q * c and the
-// correction (all lie within a few multiples of c and share its grid), so the result is fmod's to
-// the bit. Returns false when some quotient reached 2^29 and the library fmod must do it.
-SORROWMILL_VECTOR_CLONES
-bool WrapSourceBins(uint32_t begin, uint32_t end, const float* bandLo, const float* bandHi,
-                    const double* perBandWidth, const double* perBandCount, double binWidth, float ratio,
-                    const float* analysisFrequency, float* wrappedFrequency, double* wrappedPosition)
+// Every source bin's wrap, as WrapPartial gives it for the band holding the bin, in passes that
+// vectorise: one for the frequencies, one for the target positions. The band's edges come per bin
+// from the layout; its edges in hertz, width and count are worked out from them as SpanOfBand does.
+// Both fmods are taken in double (an fmodf of floats equals the fmod of the same values widened,
+// both being exact), as a - q * c with q = floor(a * (1 / c)) and one correction step either way.
+// The quotient so found is the true one or one off it; while it stays below 2^29, q * c is exact,
+// and so are a - q * c and the correction (all lie within a few multiples of c and share its grid),
+// so the result is fmod's to the bit. Each pass returns false when some quotient reached 2^29 and
+// the library fmod must do it.
+constexpr double quotientLimit = 536870912.0;
+
+inline double WrapAround(double a, double c, double q)
 {
-    constexpr double quotientLimit = 536870912.0;
+    double r = a - q * c;
+    r = r < 0.0 ? r + c : r;
+    r = r >= c ? r - c : r;
+    return a < c ? a : r;
+}
+
+SORROWMILL_VECTOR_CLONES
+bool WrapSourceFrequencies(uint32_t begin, uint32_t end, const float* bandLo, const float* bandHi,
+                           const double* perBandWidth, double binWidth, float ratio, const float* analysisFrequency,
+                           float* wrappedFrequency)
+{
     int tooLarge = 0;
     for (uint32_t k = begin; k < end; ++k)
     {
@@ -106,30 +116,37 @@ bool WrapSourceBins(uint32_t begin, uint32_t end, const float* bandLo, const flo
         const double loHz = std::max(20.0, binWidth * lo);
         const double hiHz = binWidth * hi;
         const auto width = static_cast<double>(static_cast<float>(hiHz - loHz));
-        const double count = hi - lo; // both edges are whole numbers of bins
 
         const auto f = static_cast<double>(analysisFrequency[k] * ratio);
         const bool above = f >= loHz;
         const double a = above ? static_cast<double>(static_cast<float>(f - loHz))
                                : static_cast<double>(static_cast<float>(loHz - f));
         const double qa = std::floor(a * perBandWidth[k]);
-        double ra = a - qa * width;
-        ra = ra < 0.0 ? ra + width : ra;
-        ra = ra >= width ? ra - width : ra;
-        ra = a < width ? a : ra;
+        const double ra = WrapAround(a, width, qa);
         wrappedFrequency[k] = above ? static_cast<float>(ra + loHz) : static_cast<float>(hiHz - ra);
+        tooLarge |= static_cast<int>(qa >= quotientLimit);
+    }
+    return tooLarge == 0;
+}
+
+SORROWMILL_VECTOR_CLONES
+bool WrapSourcePositions(uint32_t begin, uint32_t end, const float* bandLo, const float* bandHi,
+                         const double* perBandCount, float ratio, double* wrappedPosition)
+{
+    int tooLarge = 0;
+    for (uint32_t k = begin; k < end; ++k)
+    {
+        const auto lo = static_cast<double>(bandLo[k]);
+        const auto hi = static_cast<double>(bandHi[k]);
+        const double count = hi - lo; // both edges are whole numbers of bins
 
         const auto kk = static_cast<double>(static_cast<float>(k) * ratio);
         const bool up = kk >= lo;
         const double b = up ? static_cast<double>(static_cast<float>(kk - lo)) : lo - kk;
         const double qb = std::floor(b * perBandCount[k]);
-        double rb = b - qb * count;
-        rb = rb < 0.0 ? rb + count : rb;
-        rb = rb >= count ? rb - count : rb;
-        rb = b < count ? b : rb;
+        const double rb = WrapAround(b, count, qb);
         wrappedPosition[k] = up ? rb + lo : hi - rb;
-
-        tooLarge |= static_cast<int>(qa >= quotientLimit) | static_cast<int>(qb >= quotientLimit);
+        tooLarge |= static_cast<int>(qb >= quotientLimit);
     }
     return tooLarge == 0;
 }
@@ -292,6 +309,7 @@ void Rotate::UpdateBandLayout()
     });
     layoutCageBits = cageBits;
     layoutKnown = true;
+    positionsKnown = false;
 }
 
 void Rotate::WrapBands()
@@ -305,18 +323,26 @@ void Rotate::WrapBands()
     const double binWidth = static_cast<double>(sampleRate) / static_cast<double>(fftSize);
     const float frameRatio = std::isnan(ratio) ? 1.0f : std::clamp(ratio, -ratioLimit, ratioLimit);
 
-    const bool exact = WrapSourceBins(sourceBegin, sourceEnd, bandLo.get(), bandHi.get(), perBandWidth.get(),
-                                      perBandCount.get(), binWidth, frameRatio, analysisFrequency.get(),
-                                      wrappedFrequency.get(), wrappedPosition.get());
+    // The target positions depend only on the layout and the ratio, so they are worked out again
+    // only when either has changed since the last frame.
+    uint32_t ratioBits;
+    std::memcpy(&ratioBits, &frameRatio, sizeof ratioBits);
+    if (!positionsKnown || ratioBits != positionsRatioBits)
+    {
+        // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
+        if (!WrapSourcePositions(sourceBegin, sourceEnd, bandLo.get(), bandHi.get(), perBandCount.get(), frameRatio,
+                                 wrappedPosition.get()))
+            for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
+                wrappedPosition[k] = static_cast<double>(
+                    WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).bin);
+        positionsRatioBits = ratioBits;
+        positionsKnown = true;
+    }
 
-    // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
-    if (!exact)
+    if (!WrapSourceFrequencies(sourceBegin, sourceEnd, bandLo.get(), bandHi.get(), perBandWidth.get(), binWidth,
+                               frameRatio, analysisFrequency.get(), wrappedFrequency.get()))
         for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
-        {
-            const auto target = WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio);
-            wrappedFrequency[k] = target.frequency;
-            wrappedPosition[k] = static_cast<double>(target.bin);
-        }
+            wrappedFrequency[k] = WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).frequency;
 
     // In source order, so that the highest source's frequency is the one that stays.
     for (uint32_t k = sourceBegin; k < sourceEnd; ++k)

@@ -101,6 +101,11 @@ private:
     uint32_t layoutCageBits = 0;
     bool layoutKnown = false;
 
+    // The ratio (its bits, as the frame uses it) for which wrappedPosition holds the targets of the
+    // current layout; positionsKnown is cleared when the layout changes.
+    uint32_t positionsRatioBits = 0;
+    bool positionsKnown = false;
+
     void UpdateBandLayout();
     void ProcessPiece(unsigned numSamples, float* samples);
     void ProcessFrame();

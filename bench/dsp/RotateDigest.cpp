@@ -110,6 +110,14 @@ int main()
               r.cage = 1.0f + 0.05f * static_cast<float>(b % 1260);
           }));
 
+    // One of the two moving while the other holds, now and then returning to an earlier value.
+    Print("48000 blocks 512 ratio stepping", Run(input48, 48000, { 512 }, 1.0f, 16.0f, [](PVOC::Rotate& r, std::size_t b) {
+              r.ratio = 0.5f + 0.25f * static_cast<float>(b / 5 % 4);
+          }));
+    Print("48000 blocks 512 cage stepping", Run(input48, 48000, { 512 }, 1.37f, 16.0f, [](PVOC::Rotate& r, std::size_t b) {
+              r.cage = 4.0f + 6.0f * static_cast<float>(b / 7 % 3);
+          }));
+
     // Phase accumulators standing on half turns, where rounding the count of turns is closest to a
     // tie; at ratio 2 some bins get no source and keep them into the wrap.
     for (float ratio : { 2.0f, 1.0f })

@@ -198,8 +198,8 @@ TEST(Rotate, SeveralSourcesOnOneBinAddUpAndTheHighestFrequencyStays)
 
 // The band mapping of a frame against its plain statement: band by band, source bin by source bin
 // in order, each bin wrapped with the library fmod. Random measured frequencies (and exact bin
-// centres) under ratios and Cage values up to hostile ones, compared bit for bit, with the Cage
-// setting changing between frames.
+// centres) under ratios and Cage values up to hostile ones, compared bit for bit, with the ratio
+// changing between frames and, where the sweep of ratios turns back, the Cage setting alone.
 TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
 {
     const float ratios[] = { 1.37f, 1.0f, 0.6f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, -1.0f, 7.3f, 1.0e6f, -3.3e29f, 1.0e30f };
@@ -209,9 +209,11 @@ TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
         PVOC::Rotate rotator(frameSize, rate, overlap);
         const double b = static_cast<double>(rate) / frameSize;
         const auto noise = Noise(2 * frameSize, 1.0f, rate);
+        std::size_t sweep = 0;
         for (float cage : cages)
-            for (float ratio : ratios)
+            for (std::size_t r = 0; r < std::size(ratios); ++r)
             {
+                const float ratio = ratios[sweep++ / std::size(ratios) % 2 == 0 ? r : std::size(ratios) - 1 - r];
                 for (uint32_t k = 0; k < frameSize; ++k)
                 {
                     rotator.magnitude[k] = noise[k] + 1.0f;
