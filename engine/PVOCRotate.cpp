@@ -85,8 +85,8 @@ void AddWindowed(uint32_t count, const float* samples, const float* window, floa
 }
 
 // Every source bin's wrap, as WrapPartial gives it for the band holding the bin, in passes that
-// vectorise: one for the frequencies, one for the target positions. The band's edges come per bin
-// from the layout; its edges in hertz, width and count are worked out from them as SpanOfBand does.
+// vectorise: one for the frequencies, one for the target positions. The band's edges, in bins and
+// in hertz, and its width come per bin from the layout; its count is hi - lo.
 // Both fmods are taken in double (an fmodf of floats equals the fmod of the same values widened,
 // both being exact), as a - q * c with q = floor(a * (1 / c)) and one correction step either way.
 // The quotient so found is the true one or one off it; while it stays below 2^29, q * c is exact,
@@ -104,18 +104,16 @@ inline double WrapAround(double a, double c, double q)
 }
 
 SORROWMILL_VECTOR_CLONES
-bool WrapSourceFrequencies(uint32_t begin, uint32_t end, const float* bandLo, const float* bandHi,
-                           const double* perBandWidth, double binWidth, float ratio, const float* analysisFrequency,
-                           float* wrappedFrequency)
+bool WrapSourceFrequencies(uint32_t begin, uint32_t end, const double* bandLoHz, const double* bandHiHz,
+                           const double* bandWidth, const double* perBandWidth, float ratio,
+                           const float* analysisFrequency, float* wrappedFrequency)
 {
     int tooLarge = 0;
     for (uint32_t k = begin; k < end; ++k)
     {
-        const auto lo = static_cast<double>(bandLo[k]);
-        const auto hi = static_cast<double>(bandHi[k]);
-        const double loHz = std::max(20.0, binWidth * lo);
-        const double hiHz = binWidth * hi;
-        const auto width = static_cast<double>(static_cast<float>(hiHz - loHz));
+        const double loHz = bandLoHz[k];
+        const double hiHz = bandHiHz[k];
+        const double width = bandWidth[k];
 
         const auto f = static_cast<double>(analysisFrequency[k] * ratio);
         const bool above = f >= loHz;
@@ -199,6 +197,9 @@ Rotate::Rotate(unsigned n, unsigned rate, unsigned frameOverlap)
       wrappedPosition(new double[n]),
       bandLo(new float[n / 2]),
       bandHi(new float[n / 2]),
+      bandLoHz(new double[n / 2]),
+      bandHiHz(new double[n / 2]),
+      bandWidth(new double[n / 2]),
       perBandWidth(new double[n / 2]),
       perBandCount(new double[n / 2])
 {
@@ -303,6 +304,9 @@ void Rotate::UpdateBandLayout()
         {
             bandLo[k] = static_cast<float>(lo);
             bandHi[k] = static_cast<float>(hi);
+            bandLoHz[k] = band.loHz;
+            bandHiHz[k] = band.hiHz;
+            bandWidth[k] = static_cast<double>(band.width);
             perBandWidth[k] = perWidth;
             perBandCount[k] = perCount;
         }
@@ -339,8 +343,8 @@ void Rotate::WrapBands()
         positionsKnown = true;
     }
 
-    if (!WrapSourceFrequencies(sourceBegin, sourceEnd, bandLo.get(), bandHi.get(), perBandWidth.get(), binWidth,
-                               frameRatio, analysisFrequency.get(), wrappedFrequency.get()))
+    if (!WrapSourceFrequencies(sourceBegin, sourceEnd, bandLoHz.get(), bandHiHz.get(), bandWidth.get(),
+                               perBandWidth.get(), frameRatio, analysisFrequency.get(), wrappedFrequency.get()))
         for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
             wrappedFrequency[k] = WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).frequency;
 

@@ -88,11 +88,15 @@ private:
     std::unique_ptr<float[]> wrappedFrequency;
     std::unique_ptr<double[]> wrappedPosition;
 
-    // The band layout of the current Cage setting, per source bin: the edges of the bin's band and
-    // the reciprocals of its width in hertz and its count of bins. Sources run from sourceBegin to
-    // sourceEnd; layoutLo0 is the first bin above 20 Hz.
+    // The band layout of the current Cage setting, per source bin: the edges of the bin's band in
+    // bins and in hertz (as SpanOfBand gives them), its width in hertz, and the reciprocals of its
+    // width and its count of bins. Sources run from sourceBegin to sourceEnd; layoutLo0 is the
+    // first bin above 20 Hz.
     std::unique_ptr<float[]> bandLo;
     std::unique_ptr<float[]> bandHi;
+    std::unique_ptr<double[]> bandLoHz;
+    std::unique_ptr<double[]> bandHiHz;
+    std::unique_ptr<double[]> bandWidth;
     std::unique_ptr<double[]> perBandWidth;
     std::unique_ptr<double[]> perBandCount;
     uint32_t sourceBegin = 0;
