@@ -129,7 +129,7 @@ bool WrapSourceFrequencies(uint32_t begin, uint32_t end, const double* bandLoHz,
 
 SORROWMILL_VECTOR_CLONES
 bool WrapSourcePositions(uint32_t begin, uint32_t end, const float* bandLo, const float* bandHi,
-                         const double* perBandCount, float ratio, double* wrappedPosition)
+                         const double* perBandCount, float ratio, uint32_t* wrappedBin)
 {
     int tooLarge = 0;
     for (uint32_t k = begin; k < end; ++k)
@@ -143,7 +143,10 @@ bool WrapSourcePositions(uint32_t begin, uint32_t end, const float* bandLo, cons
         const double b = up ? static_cast<double>(static_cast<float>(kk - lo)) : lo - kk;
         const double qb = std::floor(b * perBandCount[k]);
         const double rb = WrapAround(b, count, qb);
-        wrappedPosition[k] = up ? rb + lo : hi - rb;
+        // A whole number of bins from lo to hi while the quotient is in range; lanes out of range
+        // are redone by the caller and meanwhile point at bin 0.
+        const double position = qb < quotientLimit ? (up ? rb + lo : hi - rb) : 0.0;
+        wrappedBin[k] = static_cast<uint32_t>(static_cast<int32_t>(position));
         tooLarge |= static_cast<int>(qb >= quotientLimit);
     }
     return tooLarge == 0;
@@ -194,7 +197,7 @@ Rotate::Rotate(unsigned n, unsigned rate, unsigned frameOverlap)
       synthesisMagnitude(new float[n]),
       phaseAccumulator(new double[n]()),
       wrappedFrequency(new float[n]),
-      wrappedPosition(new double[n]),
+      wrappedBin(new uint32_t[n]),
       bandLo(new float[n / 2]),
       bandHi(new float[n / 2]),
       bandLoHz(new double[n / 2]),
@@ -335,10 +338,9 @@ void Rotate::WrapBands()
     {
         // Ratios far beyond any Tooth setting wrap many times over; there the library fmod does it.
         if (!WrapSourcePositions(sourceBegin, sourceEnd, bandLo.get(), bandHi.get(), perBandCount.get(), frameRatio,
-                                 wrappedPosition.get()))
+                                 wrappedBin.get()))
             for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
-                wrappedPosition[k] = static_cast<double>(
-                    WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).bin);
+                wrappedBin[k] = WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).bin;
         positionsRatioBits = ratioBits;
         positionsKnown = true;
     }
@@ -351,7 +353,7 @@ void Rotate::WrapBands()
     // In source order, so that the highest source's frequency is the one that stays.
     for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
     {
-        const auto j = static_cast<uint32_t>(wrappedPosition[k]);
+        const uint32_t j = wrappedBin[k];
         synthesisFrequency[j] = wrappedFrequency[k];
         synthesisMagnitude[j] = magnitude[k] + synthesisMagnitude[j];
     }

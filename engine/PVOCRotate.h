@@ -83,10 +83,10 @@ public:
     float cage = 32.0f;
 
 private:
-    // Each source bin's wrapped frequency and target position within a frame, before they are
-    // gathered onto their target bins.
+    // Each source bin's wrapped frequency and target bin within a frame, before they are gathered
+    // onto their target bins.
     std::unique_ptr<float[]> wrappedFrequency;
-    std::unique_ptr<double[]> wrappedPosition;
+    std::unique_ptr<uint32_t[]> wrappedBin;
 
     // The band layout of the current Cage setting, per source bin: the edges of the bin's band in
     // bins and in hertz (as SpanOfBand gives them), its width in hertz, and the reciprocals of its
@@ -105,7 +105,7 @@ private:
     uint32_t layoutCageBits = 0;
     bool layoutKnown = false;
 
-    // The ratio (its bits, as the frame uses it) for which wrappedPosition holds the targets of the
+    // The ratio (its bits, as the frame uses it) for which wrappedBin holds the targets of the
     // current layout; positionsKnown is cleared when the layout changes.
     uint32_t positionsRatioBits = 0;
     bool positionsKnown = false;
