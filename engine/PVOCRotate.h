@@ -25,6 +25,7 @@ using AlignedFloats = std::unique_ptr<float[], AlignedDelete>;
 class Rotate
 {
 public:
+    // fftSize and overlap are powers of two (the hop is fftSize / overlap).
     Rotate(unsigned fftSize, unsigned sampleRate, unsigned overlap);
     ~Rotate();
 
