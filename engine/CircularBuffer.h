@@ -41,15 +41,25 @@ public:
     // Adds count samples into the slots from the write index on, then moves on by advance.
     void OverlapAdd(const T* src, unsigned count, unsigned advance)
     {
+        OverlapAddWith(count, advance, [src](T* dst, std::uint32_t offset, std::uint32_t length) {
+            IPP::AddInPlace(static_cast<int>(length), src + offset, dst);
+        });
+    }
+
+    // As OverlapAdd, with the adding done by add(dst, offset, length) on each piece of the count
+    // slots from the write index on: the slots at dst take samples offset to offset + length - 1.
+    template <typename AddPiece>
+    void OverlapAddWith(unsigned count, unsigned advance, AddPiece&& add)
+    {
         if (writeIndex + count <= size)
         {
-            IPP::AddInPlace(static_cast<int>(count), src, data.data() + writeIndex);
+            add(data.data() + writeIndex, 0u, count);
         }
         else
         {
             const std::uint32_t first = size - writeIndex;
-            IPP::AddInPlace(static_cast<int>(first), src, data.data() + writeIndex);
-            IPP::AddInPlace(static_cast<int>(count - first), src + first, data.data());
+            add(data.data() + writeIndex, 0u, first);
+            add(data.data(), first, count - first);
         }
         writeIndex = writeIndex + advance;
         if (writeIndex >= size)
@@ -78,6 +88,35 @@ public:
             copy(data.data(), dst + first, count - first);
         }
 
+        consume(advance);
+    }
+
+    // As Read followed by multiplying dst[i] by weights[i], in one pass over the samples.
+    void ReadWeighted(T* dst, const T* weights, unsigned count, unsigned advance)
+    {
+        if (readIndex + count <= size)
+        {
+            IPP::Mul(static_cast<int>(count), data.data() + readIndex, weights, dst);
+        }
+        else
+        {
+            const std::uint32_t first = size - readIndex;
+            IPP::Mul(static_cast<int>(first), data.data() + readIndex, weights, dst);
+            IPP::Mul(static_cast<int>(count - first), data.data(), weights + first, dst + first);
+        }
+        consume(advance);
+    }
+
+    std::uint32_t writeIndex = 0;
+    std::uint32_t readIndex = 0;
+    std::vector<T> data;
+    std::uint32_t size;
+    bool zeroOnRead = false;
+
+private:
+    // Moves the read index on by advance, clearing the slots it passes when zeroOnRead is set.
+    void consume(unsigned advance)
+    {
         if (advance != 0 && zeroOnRead)
         {
             if (readIndex + advance <= size)
@@ -97,13 +136,6 @@ public:
             readIndex = readIndex - size;
     }
 
-    std::uint32_t writeIndex = 0;
-    std::uint32_t readIndex = 0;
-    std::vector<T> data;
-    std::uint32_t size;
-    bool zeroOnRead = false;
-
-private:
     static void copy(const T* src, T* dst, std::uint32_t count)
     {
         if (count != 0)

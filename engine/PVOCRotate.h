@@ -4,12 +4,20 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "CircularBuffer.h"
 #include "IPPWrapper.h"
 
 namespace PVOC
 {
+// An array on a 64-byte boundary, so that the FFT runs on it directly instead of on a copy.
+struct AlignedDelete
+{
+    void operator()(float* p) const noexcept { ::operator delete[](p, std::align_val_t{ 64 }); }
+};
+using AlignedFloats = std::unique_ptr<float[], AlignedDelete>;
+
 // The band-wrapping phase vocoder. Every partial's frequency is multiplied by `ratio` and wrapped
 // back into the band it came from, so the spectrum turns inside a cage of `cage` bands instead of
 // sliding out of it; partials below 20 Hz pass unshifted. The output runs exactly fftSize + hopSize
@@ -17,6 +25,7 @@ namespace PVOC
 class Rotate
 {
 public:
+    // fftSize and overlap are powers of two (the hop is fftSize / overlap).
     Rotate(unsigned fftSize, unsigned sampleRate, unsigned overlap);
     ~Rotate();
 
@@ -65,9 +74,9 @@ public:
     std::unique_ptr<float[]> magnitude;
     std::unique_ptr<float[]> phase;
     std::unique_ptr<float[]> lastPhase;
-    std::unique_ptr<float[]> frame;
+    AlignedFloats frame;
     std::unique_ptr<float[]> window;
-    std::unique_ptr<float[]> spectrum;
+    AlignedFloats spectrum;
     std::unique_ptr<float[]> analysisFrequency;
     std::unique_ptr<float[]> synthesisFrequency;
     std::unique_ptr<float[]> synthesisMagnitude;
@@ -75,11 +84,34 @@ public:
     float cage = 32.0f;
 
 private:
-    // Each source bin's wrapped frequency and target position within a frame, before they are
-    // gathered onto their target bins.
+    // Each source bin's wrapped frequency and target bin within a frame, before they are gathered
+    // onto their target bins.
     std::unique_ptr<float[]> wrappedFrequency;
-    std::unique_ptr<double[]> wrappedPosition;
+    std::unique_ptr<uint32_t[]> wrappedBin;
 
+    // The band layout of the current Cage setting, per source bin: the edges of the bin's band in
+    // bins and in hertz (as SpanOfBand gives them), its width in hertz, and the reciprocals of its
+    // width and its count of bins. Sources run from sourceBegin to sourceEnd; layoutLo0 is the
+    // first bin above 20 Hz.
+    std::unique_ptr<float[]> bandLo;
+    std::unique_ptr<float[]> bandHi;
+    std::unique_ptr<double[]> bandLoHz;
+    std::unique_ptr<double[]> bandHiHz;
+    std::unique_ptr<double[]> bandWidth;
+    std::unique_ptr<double[]> perBandWidth;
+    std::unique_ptr<double[]> perBandCount;
+    uint32_t sourceBegin = 0;
+    uint32_t sourceEnd = 0;
+    uint32_t layoutLo0 = 0;
+    uint32_t layoutCageBits = 0;
+    bool layoutKnown = false;
+
+    // The ratio (its bits, as the frame uses it) for which wrappedBin holds the targets of the
+    // current layout; positionsKnown is cleared when the layout changes.
+    uint32_t positionsRatioBits = 0;
+    bool positionsKnown = false;
+
+    void UpdateBandLayout();
     void ProcessPiece(unsigned numSamples, float* samples);
     void ProcessFrame();
     void Analyse();

@@ -45,6 +45,11 @@ void Inverse(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* b
 {
     ippsFFTInv_CCSToR_32f(src, dst, spec, buffer);
 }
+
+void InverseUnscaledDestroyingSource(float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer)
+{
+    ippsFFTInv_CCSToR_32f_DestroySrcNoScale(src, dst, spec, buffer);
+}
 } // namespace FFT
 
 void Zero(int n, float* dst) { ippsZero_32f(dst, n); }

@@ -23,6 +23,10 @@ void Destroy(FFTSpec_R_32f* spec, unsigned char* buffer);
 void Forward(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);
 // Inverse transform of a CCS spectrum (floats 1 and N + 1 ignored) into N samples, divided by N.
 void Inverse(const float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);
+// As Inverse, but leaves the spectrum at src undefined and the samples undivided (N times Inverse's
+// before rounding; multiplying by 1 / N gives Inverse's exactly): for callers that are done with
+// the spectrum and scale the samples in a pass of their own, which spares a copy and a pass.
+void InverseUnscaledDestroyingSource(float* src, float* dst, FFTSpec_R_32f* spec, unsigned char* buffer);
 } // namespace FFT
 
 void Zero(int n, float* dst);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -84,11 +85,17 @@ TEST(Rotate, LatencyFieldsGive5120)
 
 TEST(Rotate, OutputDoesNotDependOnBlockSplit)
 {
+    // Blocks beyond the longest piece the rotator takes in one go (27648) included, at rates from
+    // far below the frame length per second to 384 kHz.
     const auto input = Noise(120000, 0.5f, 7);
-    const auto reference = Rotated(input, { 1024 }, 1.37f, 11.5f);
-    for (const auto& blocks : std::vector<std::vector<unsigned>>{
-             { 1, 7, 64, 513 }, { 4096 }, { 27648 }, { 40000 }, { 0, 300, 0, 1000 }, { 120000 } })
-        EXPECT_EQ(Rotated(input, blocks, 1.37f, 11.5f), reference) << "first block size " << blocks[0];
+    for (unsigned rate : { 44100u, 100u, 384000u })
+    {
+        const auto reference = Rotated(input, { 1024 }, 1.37f, 11.5f, rate);
+        for (const auto& blocks : std::vector<std::vector<unsigned>>{
+                 { 1, 7, 64, 513 }, { 4096 }, { 27648 }, { 27649 }, { 40000 }, { 0, 300, 0, 1000 }, { 120000 } })
+            EXPECT_EQ(Rotated(input, blocks, 1.37f, 11.5f, rate), reference)
+                << rate << " Hz, first block size " << blocks[0];
+    }
 }
 
 TEST(Rotate, BandLayouts)
@@ -187,6 +194,56 @@ TEST(Rotate, SeveralSourcesOnOneBinAddUpAndTheHighestFrequencyStays)
             EXPECT_EQ(rotator.synthesisMagnitude[k], 0.0f) << k;
     EXPECT_EQ(rotator.synthesisMagnitude[2047], 0.0f);
     EXPECT_EQ(rotator.synthesisMagnitude[2048], 0.0f);
+}
+
+// The band mapping of a frame against its plain statement: band by band, source bin by source bin
+// in order, each bin wrapped with the library fmod. Random measured frequencies (and exact bin
+// centres) under ratios and Cage values up to hostile ones, compared bit for bit, with the ratio
+// changing between frames and, where the sweep of ratios turns back, the Cage setting alone.
+TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
+{
+    const float ratios[] = { 1.37f, 1.0f, 0.6f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, -1.0f, 7.3f, 1.0e6f, -3.3e29f, 1.0e30f };
+    const float cages[] = { 16.0f, 22.5f, 1.0f, 1.5f, 64.0f, 0.0f, -5.0f, 1.0e10f };
+    for (unsigned rate : { 44100u, 48000u, 8000u, 384000u })
+    {
+        PVOC::Rotate rotator(frameSize, rate, overlap);
+        const double b = static_cast<double>(rate) / frameSize;
+        const auto noise = Noise(2 * frameSize, 1.0f, rate);
+        std::size_t sweep = 0;
+        for (float cage : cages)
+            for (std::size_t r = 0; r < std::size(ratios); ++r)
+            {
+                const float ratio = ratios[sweep++ / std::size(ratios) % 2 == 0 ? r : std::size(ratios) - 1 - r];
+                for (uint32_t k = 0; k < frameSize; ++k)
+                {
+                    rotator.magnitude[k] = noise[k] + 1.0f;
+                    rotator.analysisFrequency[k] = k % 3 == 0 ? static_cast<float>(k * b)
+                                                              : static_cast<float>((noise[frameSize + k] + 1.0f) * 0.5f * rate);
+                }
+                rotator.cage = cage;
+                rotator.ratio = ratio;
+                rotator.WrapBands();
+
+                std::vector<float> frequency(frameSize / 2 + 1, 0.0f), magnitude(frameSize / 2 + 1, 0.0f);
+                const uint32_t lo0 = rotator.ForEachBand(cage, [&](double lo, double hi) {
+                    for (auto k = static_cast<uint32_t>(lo); k < hi; ++k)
+                    {
+                        const auto target = PVOC::Rotate::WrapPartial(lo, hi, b, rotator.analysisFrequency[k], k, ratio);
+                        frequency[target.bin] = target.frequency;
+                        magnitude[target.bin] = rotator.magnitude[k] + magnitude[target.bin];
+                    }
+                });
+                for (uint32_t k = 0; k < lo0; ++k)
+                {
+                    frequency[k] = rotator.analysisFrequency[k];
+                    magnitude[k] = rotator.magnitude[k];
+                }
+                ASSERT_EQ(std::memcmp(frequency.data(), rotator.synthesisFrequency.get(), frequency.size() * sizeof(float)), 0)
+                    << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+                ASSERT_EQ(std::memcmp(magnitude.data(), rotator.synthesisMagnitude.get(), magnitude.size() * sizeof(float)), 0)
+                    << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+            }
+    }
 }
 
 TEST(Rotate, BinsBelowTwentyHertzKeepTheirFrequency)

@@ -84,6 +84,33 @@ TEST(CircularBuffer, ReadSplitsAtTheEndAndConsumesOnlyTheAdvance)
     }
 }
 
+TEST(CircularBuffer, WeightedReadIsAReadFollowedByAMultiplication)
+{
+    // Weights 1, 10, 100, ... show which slot met which weight across the split at the end.
+    const std::vector<float> weights = {1, 10, 100, 1000, 10000};
+    for (bool zeroOnRead : {false, true})
+    {
+        CircularBuffer<float> plain(8), weighted(8);
+        for (auto* ring : {&plain, &weighted})
+        {
+            ring->data = Ramp(8, 1.0f);
+            ring->zeroOnRead = zeroOnRead;
+            ring->readIndex = 6;
+            ring->writeIndex = 5;
+        }
+        std::vector<float> expected(5), dst(5, -1.0f);
+        plain.Read(expected.data(), 5, 3);
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] *= weights[i];
+
+        weighted.ReadWeighted(dst.data(), weights.data(), 5, 3);
+        EXPECT_EQ(dst, (std::vector<float>{7, 80, 100, 2000, 30000}));
+        EXPECT_EQ(dst, expected);
+        EXPECT_EQ(weighted.readIndex, plain.readIndex);
+        EXPECT_EQ(weighted.data, plain.data) << "zeroOnRead " << zeroOnRead;
+    }
+}
+
 TEST(CircularBuffer, ClearingFollowsTheAdvanceNotTheCount)
 {
     CircularBuffer<float> ring(8);

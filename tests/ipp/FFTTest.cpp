@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <fftw3.h>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -121,6 +124,46 @@ TEST(RealFFT, InverseIgnoresTheImaginaryPartsOfBinZeroAndNyquist)
 
     EXPECT_EQ(plain, disturbed);
     EXPECT_EQ(spectrum, before) << "Inverse must not change its source";
+}
+
+// The variant that may overwrite its source and leaves the scaling to its caller gives Inverse's
+// samples bit for bit once they are multiplied by 1 / N, whether the transform can run on the
+// source itself or not, and writes nothing outside the N samples.
+TEST(RealFFT, InverseUnscaledDestroyingSourceGivesInversesSamplesTimesN)
+{
+    Transform fft(12);
+    const std::size_t n = (std::size_t)fft.n;
+    auto x = Noise(fft.n, 1.0f, 7);
+    x[100] = -std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> spectrum(n + 2);
+    IPP::FFT::Forward(x.data(), spectrum.data(), fft.spec, fft.buffer);
+    spectrum[1] = 5.0f;
+    spectrum[n + 1] = -7.0f;
+    std::vector<float> expected(n);
+    IPP::FFT::Inverse(spectrum.data(), expected.data(), fft.spec, fft.buffer);
+
+    const auto bits = [](const float* p, std::size_t count) {
+        std::vector<std::uint32_t> b(count);
+        std::memcpy(b.data(), p, count * sizeof(float));
+        return b;
+    };
+    for (std::size_t sourceOffset : { 0u, 1u, 4u })
+        for (std::size_t destinationOffset : { 0u, 3u })
+        {
+            // Offsets from a 64-byte boundary: 0 lets the transform use the array as it is.
+            std::vector<float> source(n + 48), destination(n + 48, 9.0f);
+            const auto boundary = [](float* p) { return p + 16 - reinterpret_cast<std::uintptr_t>(p) % 64 / 4; };
+            float* src = boundary(source.data()) + sourceOffset;
+            float* dst = boundary(destination.data()) + destinationOffset;
+            std::copy(spectrum.begin(), spectrum.end(), src);
+            IPP::FFT::InverseUnscaledDestroyingSource(src, dst, fft.spec, fft.buffer);
+            EXPECT_EQ(dst[-1], 9.0f);
+            EXPECT_EQ(dst[n], 9.0f);
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = dst[i] * (1.0f / static_cast<float>(n));
+
+            EXPECT_EQ(bits(dst, n), bits(expected.data(), n)) << sourceOffset << " " << destinationOffset;
+        }
 }
 
 TEST(RealFFT, InverseOfForwardReturnsTheSignalForEveryLength)

@@ -6,8 +6,9 @@
 //
 // The plans come from the process-wide cache (FFTPlans.h), made during set-up. The transforms run
 // on the caller's arrays directly when FFTW may use them (SIMD alignment, no overlap), and
-// otherwise through aligned scratch in the work buffer; the inverse always transforms a copy of its
-// source, since FFTW's c2r overwrites its input.
+// otherwise through aligned scratch in the work buffer. FFTW's c2r overwrites its input, so the
+// inverse transforms a copy of its source; the _DestroySrcNoScale variant, for callers that are
+// done with the spectrum and scale the samples themselves, runs on the source itself where it can.
 
 #include "Alignment.h"
 #include "FFTPlans.h"
@@ -47,6 +48,34 @@ struct IppsFFTSpec_R_32f
     fftwf_plan forward;
     fftwf_plan inverse;
 };
+
+namespace
+{
+// The inverse transform of the N + 2 floats at spectrum, which it overwrites, into dst, scaled by
+// 1 / N when `scale` is set. The imaginary parts of bins 0 and N / 2 do not belong to a real
+// signal's spectrum and are taken as zero.
+void inverseOf(float* spectrum, float* dst, const IppsFFTSpec_R_32f* spec, Ipp8u* buffer, bool scale)
+{
+    const int n = spec->length;
+    auto* real = reinterpret_cast<float*>(alignedStart(buffer));
+    spectrum[1] = 0.0f;
+    spectrum[n + 1] = 0.0f;
+
+    float* out = ippStandIn::alignedForPlans(dst) ? dst : real;
+    fftwf_execute_dft_c2r(spec->inverse, reinterpret_cast<fftwf_complex*>(spectrum), out);
+
+    if (scale)
+    {
+        const float perLength = 1.0f / static_cast<float>(n);
+        for (int i = 0; i < n; ++i)
+            dst[i] = out[i] * perLength;
+    }
+    else if (out != dst)
+    {
+        std::memcpy(dst, out, static_cast<std::size_t>(n) * sizeof(float));
+    }
+}
+} // namespace
 
 extern "C" {
 
@@ -138,22 +167,32 @@ IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
     if (pFFTSpec->tag != specTag)
         return ippStsContextMatchErr;
 
+    // c2r overwrites its input, so it runs on a copy.
     const int n = pFFTSpec->length;
-    auto* real = reinterpret_cast<float*>(alignedStart(pBuffer));
     auto* spectrum = reinterpret_cast<float*>(alignedStart(pBuffer) + spectrumOffset(n));
-
-    // c2r overwrites its input, so it runs on a copy; the imaginary parts of bins 0 and N / 2 do
-    // not belong to a real signal's spectrum and are taken as zero.
     std::memcpy(spectrum, pSrc, (static_cast<std::size_t>(n) + 2) * sizeof(float));
-    spectrum[1] = 0.0f;
-    spectrum[n + 1] = 0.0f;
+    inverseOf(spectrum, pDst, pFFTSpec, pBuffer, true);
+    return ippStsNoErr;
+}
 
-    float* out = ippStandIn::alignedForPlans(pDst) ? pDst : real;
-    fftwf_execute_dft_c2r(pFFTSpec->inverse, reinterpret_cast<fftwf_complex*>(spectrum), out);
+IppStatus ippsFFTInv_CCSToR_32f_DestroySrcNoScale(Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+                                                  Ipp8u* pBuffer)
+{
+    if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
+        return ippStsNullPtrErr;
+    if (pFFTSpec->tag != specTag)
+        return ippStsContextMatchErr;
 
-    const float scale = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i)
-        pDst[i] = out[i] * scale;
+    // The transform runs on the source itself where FFTW can use it, otherwise on a copy.
+    const int n = pFFTSpec->length;
+    const auto count = static_cast<std::size_t>(n);
+    float* spectrum = pSrc;
+    if (!ippStandIn::alignedForPlans(pSrc) || overlap(pSrc, count + 2, pDst, count))
+    {
+        spectrum = reinterpret_cast<float*>(alignedStart(pBuffer) + spectrumOffset(n));
+        std::memcpy(spectrum, pSrc, (count + 2) * sizeof(float));
+    }
+    inverseOf(spectrum, pDst, pFFTSpec, pBuffer, false);
     return ippStsNoErr;
 }
 

@@ -94,6 +94,10 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
                                 Ipp8u* pBuffer);
 IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
                                 Ipp8u* pBuffer);
+// Not an IPP call: as ippsFFTInv_CCSToR_32f, but leaves the N + 2 floats at pSrc undefined, which
+// spares a copy of the spectrum, and does not divide the samples by N.
+IppStatus ippsFFTInv_CCSToR_32f_DestroySrcNoScale(Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+                                                  Ipp8u* pBuffer);
 
 // Element-wise operations on len floats.
 IppStatus ippsZero_32f(Ipp32f* pDst, int len);
