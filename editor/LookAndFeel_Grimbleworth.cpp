@@ -72,6 +72,42 @@ void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y,
     DrawFrame(g, *knob, p, knobX, knobY, knob->knobBounds.getWidth(), knob->knobBounds.getHeight());
 }
 
+juce::String LookAndFeel_Grimbleworth::InstalledFamilyFor(const juce::String& family)
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+    if (installed.contains(family))
+        return family;
+
+    const int sameNameOtherCase = installed.indexOf(family, true);
+    if (sameNameOtherCase >= 0)
+        return installed[sameNameOtherCase];
+
+    // Liberation Sans has Arial's metrics, so text keeps its widths and positions.
+    if (family.equalsIgnoreCase("arial") && installed.contains("Liberation Sans"))
+        return "Liberation Sans";
+
+    return {};
+}
+
+// JUCE on Linux looks families up by their exact name and, when it finds none, falls back to its
+// default typeface in that typeface's first style, so "arial" bold would come out regular.
+juce::Typeface::Ptr LookAndFeel_Grimbleworth::getTypefaceForFont(const juce::Font& font)
+{
+    const auto family = font.getTypefaceName();
+
+    // JUCE's placeholder names (the default sans-serif and the like) stay JUCE's to resolve.
+    if (family.startsWithChar('<'))
+        return LookAndFeel_V3::getTypefaceForFont(font);
+
+    const auto resolved = InstalledFamilyFor(family);
+    if (resolved.isEmpty() || resolved == family)
+        return LookAndFeel_V3::getTypefaceForFont(font);
+
+    juce::Font installedFont(font);
+    installedFont.setTypefaceName(resolved);
+    return LookAndFeel_V3::getTypefaceForFont(installedFont);
+}
+
 GrimbleImageButton::GrimbleImageButton(const juce::String& name)
     : juce::ImageButton(name)
 {

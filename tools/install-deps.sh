@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-liberation sox libsox-fmt-all
   python3 python3-cairo python3-pil python3-numpy
   lv2-dev sordi
+  jackd2 libjack-jackd2-dev
 )
 
 missing=()
@@ -22,6 +23,9 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  # jackd2 asks whether to raise the audio group's realtime limits: answered (no) beforehand, so
+  # the install never waits for a reply.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -259,4 +259,23 @@ TEST_F(HitBoxButton, AHitBoxPartlyOffTheButtonIsClickableOnlyWhereTheyOverlap)
     // The box reaches beyond the button's top-left corner, but JUCE never asks about points there.
     EXPECT_TRUE(button.hitTest(-5, -5));
 }
+
+// A family is drawn in the installed family of that name, whatever its case; a family installed
+// under no name is left to JUCE's fallback.
+TEST(LookAndFeelFonts, FamilyResolvesToAnInstalledName)
+{
+    struct Case
+    {
+        const char* asked;
+        const char* installed;
+    };
+    const Case cases[] = {
+        { "Liberation Sans", "Liberation Sans" },
+        { "liberation sans", "Liberation Sans" },
+        { "No Such Family", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(LookAndFeel_Grimbleworth::InstalledFamilyFor(c.asked), juce::String(c.installed)) << c.asked;
+}
 } // namespace
