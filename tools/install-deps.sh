@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-liberation sox libsox-fmt-all
   python3 python3-cairo python3-pil python3-numpy
   lv2-dev sordi
+  ardour
 )
 
 missing=()
