@@ -1,5 +1,7 @@
 #include "ArdourSession.h"
 
+#include <unistd.h>
+
 #include <BuiltPlugins.h>
 #include <WavFiles.h>
 
@@ -27,7 +29,10 @@ juce::String LuaString(const juce::String& text)
 
 ArdourSession::ArdourSession(double sampleRateIn) : sampleRate(sampleRateIn)
 {
-    folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sorrowmill-ardour", "");
+    // Named after this process: tests in other processes, started at the same moment, could
+    // otherwise pick the same free name.
+    folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                 .getNonexistentChildFile("sorrowmill-ardour-" + juce::String((int) ::getpid()), "");
     home = folder.getChildFile("home");
     sessionFolder = folder.getChildFile(sessionName);
     if (!home.createDirectory())
