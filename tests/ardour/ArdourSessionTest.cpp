@@ -83,7 +83,7 @@ std::vector<int> StrongestPeaks(const std::vector<double>& power, std::size_t co
 
 // Whether two signals have their partials in the same places: in every channel, the strongest
 // peaks (as many as the input has partials) lie within a bin of each other, and the overall level
-// agrees within a decibel. Levels of single peaks are left out: where turned partials land close
+// agrees within 3 dB. Levels of single peaks are left out: where turned partials land close
 // together they add with phases that depend on the rotators' running phase.
 ::testing::AssertionResult SamePartials(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -93,6 +93,9 @@ std::vector<int> StrongestPeaks(const std::vector<double>& power, std::size_t co
     {
         const auto peaksA = StrongestPeaks(spectraA[channel], partialsPerChannel);
         const auto peaksB = StrongestPeaks(spectraB[channel], partialsPerChannel);
+        if (peaksA.size() != peaksB.size())
+            return ::testing::AssertionFailure() << "channel " << channel << ": " << peaksA.size() << " peaks against "
+                                                 << peaksB.size();
         for (std::size_t i = 0; i < peaksA.size(); ++i)
             if (std::abs(peaksA[i] - peaksB[i]) > 1)
                 return ::testing::AssertionFailure() << "channel " << channel << ": peak " << i << " at bin "
