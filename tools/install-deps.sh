@@ -14,6 +14,7 @@ packages=(
   python3 python3-cairo python3-pil python3-numpy
   lv2-dev sordi
   jackd2 libjack-jackd2-dev
+  ardour
 )
 
 missing=()

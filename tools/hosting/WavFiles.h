@@ -8,4 +8,8 @@ namespace Hosting
 // place once complete, so that a failure never leaves half a file (and the target may be the file
 // the audio was read from). False, with the reason in `error`, on failure.
 bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+
+// Reads every channel and sample of a WAV file, of any sample format, as floats (32-bit float files
+// exactly as stored). False, with the reason in `error`, when the file cannot be opened or read.
+bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error);
 } // namespace Hosting

@@ -36,46 +36,28 @@ int Fail(ExitCode code, const juce::String& message)
     return code;
 }
 
-bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+// The input as the tool can render it: mono or stereo, at a valid rate, short enough for the
+// latency padding on top within the int sample counts of an audio buffer.
+bool ReadInput(const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
-    juce::WavAudioFormat wav;
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-    {
-        error = "cannot open " + file.getFullPathName();
+    if (!Hosting::ReadWav(file, audio, sampleRate, error))
         return false;
-    }
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
-    if (reader == nullptr)
+    if (audio.getNumChannels() != 1 && audio.getNumChannels() != 2)
     {
-        error = file.getFullPathName() + " is not a WAV file that can be read";
-        return false;
-    }
-    if (reader->numChannels != 1 && reader->numChannels != 2)
-    {
-        error = file.getFullPathName() + " has " + juce::String(reader->numChannels)
+        error = file.getFullPathName() + " has " + juce::String(audio.getNumChannels())
               + " channels; only mono and stereo files can be rendered";
         return false;
     }
-    if (!(reader->sampleRate > 0.0))
+    if (!(sampleRate > 0.0))
     {
         error = file.getFullPathName() + " has no valid sample rate";
         return false;
     }
-    // Room for the latency padding on top, within the int sample counts of an audio buffer.
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
+    if (audio.getNumSamples() > std::numeric_limits<int>::max() / 2)
     {
         error = file.getFullPathName() + " is too long to render in one piece";
         return false;
     }
-
-    audio.setSize((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (!reader->read(&audio, 0, audio.getNumSamples(), 0, true, true))
-    {
-        error = "cannot read the samples of " + file.getFullPathName();
-        return false;
-    }
-    sampleRate = reader->sampleRate;
     return true;
 }
 
@@ -127,7 +109,7 @@ int Run(const juce::StringArray& arguments)
 
     juce::AudioBuffer<float> input;
     double sampleRate = 0.0;
-    if (!ReadWav(command.input, input, sampleRate, error))
+    if (!ReadInput(command.input, input, sampleRate, error))
         return Fail(fileError, error);
 
     auto location = Hosting::BuiltPlugin(command.format);
