@@ -1,5 +1,6 @@
 #include "StateBlock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -45,26 +46,66 @@ bool MayBeRead(const void* data, int sizeInBytes)
     if (!juce::CharPointer_UTF8::isValidString(text, textLength))
         return false;
 
-    // Every '<' opens an element, except those of a declaration or processing instruction ("<?"),
-    // a closing tag ("</") and a comment ("<!--"); "<!" in any other form (a document type, a CDATA
-    // section) is refused outright. A '<' inside a comment or a quoted value counts as well: the
-    // plug-in writes neither.
-    int elements = 0;
-    for (int i = 0; i < textLength; ++i)
+    // Walk the markup as JUCE's reader will: declarations, processing instructions, comments and
+    // CDATA sections are skipped whole, a quoted attribute value may hold any character, and every
+    // other '<' opens or closes an element. Child elements are allowed (a restore ignores them),
+    // but only maximumNesting levels deep; a document type is refused outright.
+    const auto startsWith = [&](int at, const char* prefix) {
+        const auto n = static_cast<int>(std::strlen(prefix));
+        return at + n <= textLength && std::memcmp(text + at, prefix, static_cast<size_t>(n)) == 0;
+    };
+    // The index just past the first terminator at or after at, or textLength when there is none.
+    const auto past = [&](int at, const char* terminator) {
+        const auto n = static_cast<int>(std::strlen(terminator));
+        for (; at + n <= textLength; ++at)
+            if (std::memcmp(text + at, terminator, static_cast<size_t>(n)) == 0)
+                return at + n;
+        return textLength;
+    };
+
+    int depth = 0;
+    for (int i = 0; i < textLength;)
     {
         if (text[i] != '<')
-            continue;
-        const char next = i + 1 < textLength ? text[i + 1] : '\0';
-        if (next == '?' || next == '/')
-            continue;
-        if (next == '!')
         {
-            if (i + 3 < textLength && text[i + 2] == '-' && text[i + 3] == '-')
-                continue;
-            return false;
+            ++i;
+            continue;
         }
-        if (++elements > 1)
+        if (startsWith(i, "<?"))
+            i = past(i, "?>");
+        else if (startsWith(i, "<!--"))
+            i = past(i, "-->");
+        else if (startsWith(i, "<![CDATA["))
+            i = past(i, "]]>");
+        else if (startsWith(i, "<!"))
             return false;
+        else if (startsWith(i, "</"))
+        {
+            // A closing tag ends the element open at that point; none is open above the top.
+            depth = std::max(depth - 1, 0);
+            i = past(i, ">");
+        }
+        else
+        {
+            if (++depth > maximumNesting)
+                return false;
+            // The end of the opening tag, past quoted values; "/>" closes the element at once.
+            char quote = 0;
+            int j = i + 1;
+            for (; j < textLength; ++j)
+            {
+                const char c = text[j];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (j < textLength && text[j - 1] == '/')
+                --depth;
+            i = j + 1;
+        }
     }
     return true;
 }

@@ -20,13 +20,15 @@ void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData);
 // most 26 characters each); anything far longer is no state of ours.
 constexpr int maximumBlockSize = 4096;
 
+// How deep elements may nest in a block that is read: the state's element and children inside it
+// a few levels down (a restore ignores children). JUCE's reader descends into child elements by
+// recursion, and 30,000 nested elements overflow the host's stack.
+constexpr int maximumNesting = 8;
+
 // True when the block could be a state this plug-in wrote and may go to JUCE's XML reader: the
 // magic number, a positive length, at most maximumBlockSize bytes, XML text (from offset 8, as
-// many bytes as the length field says and the block holds, up to a zero byte) that is valid UTF-8
-// and holds one element with nothing nested inside it: no child element, no document type, no
-// CDATA section; an XML declaration and comments may stand around it.
-// JUCE's reader descends into child elements by recursion (30,000 nested elements overflow the
-// host's stack) and takes a UTF-8 lead byte's continuation bytes on trust, so such blocks never
-// reach it.
+// many bytes as the length field says and the block holds, up to a zero byte) that is valid UTF-8,
+// with elements nested at most maximumNesting deep and no document type. JUCE's reader takes a
+// UTF-8 lead byte's continuation bytes on trust, so text that is not UTF-8 never reaches it.
 bool MayBeRead(const void* data, int sizeInBytes);
 } // namespace StateBlock

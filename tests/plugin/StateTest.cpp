@@ -148,10 +148,9 @@ TEST(State, BlocksThatChangeNothing)
         // Blocks no state of ours can be; JUCE's reader never sees them. 30,000 nested elements
         // overflow its recursion, in a host as here.
         { "deeply nested", Block("<SORROWMILL_XML Tooth=\"5\">" + Repeat("<a>", 30000) + Repeat("</a>", 30000) + "</SORROWMILL_XML>") },
-        { "a child element", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2"><child/></SORROWMILL_XML>)") },
-        { "a child element inside an entity", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2">&lt;b/&gt;<b/></SORROWMILL_XML>)") },
+        { "children nested deeper than a restore reads",
+          Block("<SORROWMILL_XML Tooth=\"5\">" + Repeat("<a x='/>'>", 8) + Repeat("</a>", 8) + "</SORROWMILL_XML>") },
         { "a document type", Block(R"(<!DOCTYPE x [<!ENTITY e "5">]><SORROWMILL_XML Tooth="&e;" Cage="2"/>)") },
-        { "a CDATA section", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2"><![CDATA[x]]></SORROWMILL_XML>)") },
         { "far longer than any state written", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2" Extra=")" + std::string(5000, 'x') + R"("/>)") },
         { "text that is not UTF-8", Block("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03") },
     };
@@ -164,14 +163,17 @@ TEST(State, BlocksThatChangeNothing)
         EXPECT_EQ(Values(p), before) << c.what;
     }
 
-    // What may stand around the one element: the declaration JUCE's own writer puts in front, a
-    // comment, and a tag in lower case.
+    // What may stand around and inside the one element: the declaration JUCE's own writer puts in
+    // front, a comment, text, a CDATA section, children a few levels deep, and a tag in lower case.
     const std::string accepted[] = {
         lower,
         R"(<?xml version="1.0" encoding="UTF-8"?>
 
 <SORROWMILL_XML Tooth="5" Cage="2" Aether="600" Focus="0.5" Aspect="0.5"/>)",
         R"(<!-- saved by a host --><SORROWMILL_XML Tooth="5" Cage="2" Aether="600" Focus="0.5" Aspect="0.5">text</SORROWMILL_XML>)",
+        R"(<SORROWMILL_XML Tooth="5" Cage="2" Aether="600" Focus="0.5" Aspect="0.5"><![CDATA[<a><a>]]><b/></SORROWMILL_XML>)",
+        "<SORROWMILL_XML Tooth=\"5\" Cage=\"2\" Aether=\"600\" Focus=\"0.5\" Aspect=\"0.5\">" + Repeat("<a><b/>", 6)
+            + Repeat("</a>", 6) + "</SORROWMILL_XML>",
     };
     for (const auto& text : accepted)
     {
@@ -206,8 +208,8 @@ TEST(State, AttributeReading)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        { "other order, extra attribute and text",
-          R"(<SORROWMILL_XML Extra="9" Aspect="2" Focus="0" Aether="8008" Cage="64" Tooth="-135">text</SORROWMILL_XML>)",
+        { "other order, extra attribute and child",
+          R"(<SORROWMILL_XML Extra="9" Aspect="2" Focus="0" Aether="8008" Cage="64" Tooth="-135"><child/>text</SORROWMILL_XML>)",
           { -135, 64, 8008, 0, 2 } },
         // A missing attribute reads as 0, which each parameter then limits to its range.
         { "all missing", "<SORROWMILL_XML/>", { 0, 1, 455, 0, 0 } },
