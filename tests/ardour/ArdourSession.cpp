@@ -1,8 +1,7 @@
 #include "ArdourSession.h"
 
-#include <unistd.h>
-
 #include <BuiltPlugins.h>
+#include <TemporaryFolder.h>
 #include <WavFiles.h>
 
 namespace
@@ -29,10 +28,7 @@ juce::String LuaString(const juce::String& text)
 
 ArdourSession::ArdourSession(double sampleRateIn) : sampleRate(sampleRateIn)
 {
-    // Named after this process: tests in other processes, started at the same moment, could
-    // otherwise pick the same free name.
-    folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                 .getNonexistentChildFile("sorrowmill-ardour-" + juce::String((int) ::getpid()), "");
+    folder = Hosting::TemporaryFolderName("sorrowmill-ardour");
     home = folder.getChildFile("home");
     sessionFolder = folder.getChildFile(sessionName);
     if (!home.createDirectory())

@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include <ScopedEnvironmentVariable.h>
+#include <TemporaryFolder.h>
 
 namespace
 {
@@ -10,7 +11,7 @@ namespace
 TEST(HostPluginLoaderTest, LoadsTheAskedForLV2BundleOverACopyInTheUserFolder)
 {
     const auto built = Hosting::BuiltLV2();
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sorrowmill-home", "");
+    const auto home = Hosting::TemporaryFolderName("sorrowmill-home");
     const auto installed = home.getChildFile(".lv2").getChildFile(built.bundle.getFileName());
     ASSERT_TRUE(installed.createDirectory());
     for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <TemporaryFolder.h>
 #include <WavFiles.h>
 
 // sorrowmill-render run as a user runs it: a separate process on WAV files.
@@ -62,7 +63,7 @@ class HostRenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sorrowmill-render-test", "");
+        folder = Hosting::TemporaryFolderName("sorrowmill-render-test");
         ASSERT_TRUE(folder.createDirectory());
     }
 

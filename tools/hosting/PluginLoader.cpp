@@ -1,6 +1,7 @@
 #include "PluginLoader.h"
 
 #include "ScopedEnvironmentVariable.h"
+#include "TemporaryFolder.h"
 
 namespace Hosting
 {
@@ -28,8 +29,7 @@ PluginLoader::PluginLoader()
     // standard folders as it is made, the user's ~/.lv2 first: a copy of the plug-in installed
     // there would stand in for the bundle we are asked to load. So the format is made while HOME
     // names an empty folder; bundles are added later by explicit search only (see Describe).
-    const auto emptyHome = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                               .getNonexistentChildFile("sorrowmill-host-home", "");
+    const auto emptyHome = TemporaryFolderName("sorrowmill-host-home");
     emptyHome.createDirectory();
     {
         const ScopedEnvironmentVariable home("HOME", emptyHome.getFullPathName());
