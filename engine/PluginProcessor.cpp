@@ -146,6 +146,7 @@ void SorrowmillAudioProcessor::prepareToPlay(double hostSampleRate, int samplesP
     bypassDryScratch.resize(scratchSize, 0.0f);
 
     setLatencySamples(latency);
+    announceParameterValuesToLV2Host();
 }
 
 void SorrowmillAudioProcessor::releaseResources() {}
@@ -329,6 +330,22 @@ void SorrowmillAudioProcessor::setStateInformation(const void* data, int sizeInB
         if (std::isfinite(value))
             *(this->*attribute.parameter) = value;
     }
+    announceParameterValuesToLV2Host();
+}
+
+// JUCE's LV2 wrapper sends a parameter's value to the host (a patch:Set on its notify port) only
+// when it hears of a change, and answers no patch:Get, so a host that keeps its own copy of the
+// values never learns those of a fresh instance, nor the ones a restored state left unchanged.
+// Announcing every current value to the processor's listeners has the wrapper send them all with
+// the next block; it marks them in a lock-free cache that the audio thread reads. Only the LV2
+// wrapper gets the announcement: a VST3 host would take it for the user's edits and mark its
+// project as changed, and the other formats' hosts read the values themselves.
+void SorrowmillAudioProcessor::announceParameterValuesToLV2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 bool SorrowmillAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -98,6 +98,7 @@ private:
 
     void processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState state);
     void processChannel(size_t channel, float* samples, int numSamples, const BlockSettings& settings);
+    void announceParameterValuesToLV2Host();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorrowmillAudioProcessor)
 };

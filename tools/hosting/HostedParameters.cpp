@@ -25,13 +25,10 @@ juce::StringArray ParameterNames(const juce::AudioProcessor& processor)
     return names;
 }
 
-namespace
-{
 float PlainValueAt(const juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
     return parameter.getText(normalisedValue, 1024).getFloatValue();
 }
-} // namespace
 
 float PlainValue(const juce::AudioProcessorParameter& parameter) { return PlainValueAt(parameter, parameter.getValue()); }
 float PlainMinimum(const juce::AudioProcessorParameter& parameter) { return PlainValueAt(parameter, 0.0f); }

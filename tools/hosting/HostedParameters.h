@@ -17,6 +17,7 @@ juce::StringArray ParameterNames(const juce::AudioProcessor& processor);
 // Plain (unnormalised) values. The formats hand out only normalised values, so the conversion
 // goes through the plug-in's own text: its text for a value, its value for a text.
 float PlainValue(const juce::AudioProcessorParameter& parameter);
+float PlainValueAt(const juce::AudioProcessorParameter& parameter, float normalisedValue);
 float PlainMinimum(const juce::AudioProcessorParameter& parameter);
 float PlainMaximum(const juce::AudioProcessorParameter& parameter);
 float PlainDefault(const juce::AudioProcessorParameter& parameter);
