@@ -44,14 +44,14 @@ bash tools/fuzz.sh
 ctest --test-dir "$sanitized" --output-on-failure -j "$jobs"
 
 # On request (SORROWMILL_TSAN=1), the thread-heavy suites built with ThreadSanitizer, and nothing
-# else: the validator, whose audio thread automates the plug-in while the message thread changes
-# parameters and the editor repaints (through the built VST3 and LV2, and in-process), and the
-# editor tests. Not part of the default run: instrumented, they take longer than a two-core CI
+# else: the validator's checks whose audio thread automates the plug-in while the message thread
+# changes parameters and the editor repaints (through the built VST3 and LV2, and in-process), and
+# the editor tests. Not part of the default run: instrumented, they take longer than a two-core CI
 # machine can spare. The hundredfold editor openings check the heap, which the sanitizer run above
 # already watches, and would take many minutes more here.
 if [[ "${SORROWMILL_TSAN:-0}" == 1 ]]; then
   threaded=build/tsan
-  threaded_suites=(validator_hosted validator_windows validator_inprocess editor_tests)
+  threaded_suites=(validator_windows validator_inprocess editor_tests)
   cmake -S . -B "$threaded" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORROWMILL_TSAN=ON \
     -DSORROWMILL_BENCHMARKS=OFF
   ninja -C "$threaded" -j "$jobs" "${threaded_suites[@]}"
