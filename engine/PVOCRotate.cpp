@@ -18,7 +18,13 @@ constexpr float ratioLimit = 1.0e30f;
 
 // The per-bin loops below are written without branches so that they vectorise; on processors with
 // AVX2 a second, wider build of each is chosen at load time. Both give the same bits.
-#define SORROWMILL_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+// ThreadSanitizer's runtime starts only after that load-time choice, which would then crash, so
+// its builds keep the one default build of each loop.
+#if defined(__SANITIZE_THREAD__)
+ #define SORROWMILL_VECTOR_CLONES
+#else
+ #define SORROWMILL_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 
 // Phase difference to frequency: the advance beyond what a partial centred on the bin would make,
 // wrapped into [-pi, pi) by whole multiples of pi rounded to an even count, is the deviation.

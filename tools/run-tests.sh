@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything (plug-ins, tools, tests, benchmarks) and runs the whole test suite, the
-# validator included, three ways: the bounded fuzz runs, the tests and the validator built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the release build's suite last. Stops at the
-# first stage that fails, with a non-zero exit; the output ends with that ctest run's summary.
+# validator included: the bounded fuzz runs, the tests and the validator built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, with SORROWMILL_TSAN=1 the thread-heavy suites
+# built with ThreadSanitizer, and the release build's suite last. Stops at the first stage that
+# fails, with a non-zero exit; the output ends with that ctest run's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,9 @@ jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/validator/lsan-suppressions.txt"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# ThreadSanitizer reports every race it sees and fails the test; the suppressions name only races
+# inside JUCE's and the window system's host-side code.
+export TSAN_OPTIONS="suppressions=$PWD/tests/validator/tsan-suppressions.txt"
 
 # The release build.
 build=build/test
@@ -38,4 +42,21 @@ ninja -C "$sanitized" -j "$jobs"
 bash tools/fuzz.sh
 
 ctest --test-dir "$sanitized" --output-on-failure -j "$jobs"
+
+# On request (SORROWMILL_TSAN=1), the thread-heavy suites built with ThreadSanitizer, and nothing
+# else: the validator's checks whose audio thread automates the plug-in while the message thread
+# changes parameters and the editor repaints (through the built VST3 and LV2, and in-process), and
+# the editor tests. Not part of the default run: instrumented, they take longer than a two-core CI
+# machine can spare. The hundredfold editor openings check the heap, which the sanitizer run above
+# already watches, and would take many minutes more here.
+if [[ "${SORROWMILL_TSAN:-0}" == 1 ]]; then
+  threaded=build/tsan
+  threaded_suites=(validator_windows validator_inprocess editor_tests)
+  cmake -S . -B "$threaded" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORROWMILL_TSAN=ON \
+    -DSORROWMILL_BENCHMARKS=OFF
+  ninja -C "$threaded" -j "$jobs" "${threaded_suites[@]}"
+  ctest --test-dir "$threaded" --output-on-failure -j "$jobs" \
+    -L "^($(IFS='|'; echo "${threaded_suites[*]}"))\$" -E 'HundredTimes'
+fi
+
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -4,8 +4,10 @@
 
 #include <malloc.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer the heap is the sanitizer's (GCC ships no header for this call).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define SORROWMILL_HEAP_IS_THE_SANITIZERS 1
+// Under AddressSanitizer and ThreadSanitizer the heap is the sanitizer's (GCC ships no header for
+// this call).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -15,7 +17,7 @@ namespace Validator
 // editor openings.
 inline std::size_t HeapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if SORROWMILL_HEAP_IS_THE_SANITIZERS
     return __sanitizer_get_current_allocated_bytes();
 #else
     const auto info = mallinfo2();

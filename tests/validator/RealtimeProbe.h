@@ -10,7 +10,8 @@
 // calls them through the process's symbol table, so its allocations (operator new included, which
 // ends in malloc) and its locks reach the interposed functions too. They count only on a thread
 // that has armed the probe, and only while it is armed; every other call passes straight through.
-// Under AddressSanitizer, which owns the allocator, the sanitizer's allocation hooks count instead.
+// Under AddressSanitizer or ThreadSanitizer, which own the allocator, the sanitizer's allocation
+// hooks count instead.
 namespace RealtimeProbe
 {
 // What one armed stretch saw.
