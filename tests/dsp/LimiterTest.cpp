@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Limiter.h"
+#include "TestSignals.h"
 
 TEST(OnePoleCoefficient, TimeConstantsInSamples)
 {
@@ -166,4 +168,41 @@ TEST(Limiter, BelowOneKilohertzPassesTheCurrentSample)
     EXPECT_EQ(limiter.EffectiveLookahead(), 0u);
     EXPECT_EQ(limiter.ProcessSample(0.25f), 0.25f);
     EXPECT_EQ(limiter.ProcessSample(-0.5f), -0.5f);
+}
+
+// The attack keeps its 0.5 ms where the whole millisecond of look-ahead fits the ring; where the
+// ring caps the look-ahead, its time constant is half the capped look-ahead, as it is at 96 kHz.
+TEST(Limiter, AttackPerSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        double timeConstantInSamples;
+    };
+    for (const auto& c : { Case{ 44100, 22.05 }, Case{ 48000, 24 }, Case{ 96000, 48 }, Case{ 128000, 64 },
+                           Case{ 176400, 64 }, Case{ 192000, 64 }, Case{ 384000, 64 } })
+    {
+        Limiter limiter(c.rate, 128);
+        EXPECT_NEAR(limiter.attackCoef, 1.0 - std::exp(-1.0 / c.timeConstantInSamples), 1e-6) << c.rate;
+    }
+}
+
+// Bursts of noise peaking at three times full scale after silence (the chain's mix of the main
+// and the two Aether copies reaches such levels) leave the limiter below full scale at every rate,
+// capped look-ahead or not.
+TEST(Limiter, LoudBurstsStayBelowFullScaleAtEveryRate)
+{
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    {
+        Limiter limiter(rate, 128);
+        const auto noise = Noise(400000, 3.0f, 21);
+        float peak = 0.0f;
+        for (size_t i = 0; i < noise.size(); ++i)
+        {
+            const bool inBurst = (i / 300) % 10 == 9; // 300 samples of noise after 2700 of silence
+            peak = std::max(peak, std::fabs(limiter.ProcessSample(inBurst ? noise[i] : 0.0f)));
+        }
+        EXPECT_LT(peak, 0.96f) << rate;
+        EXPECT_GT(peak, 0.84f) << rate;
+    }
 }
