@@ -188,13 +188,21 @@ TEST(Limiter, AttackPerSampleRate)
 }
 
 // Bursts of noise peaking at three times full scale after silence (the chain's mix of the main
-// and the two Aether copies reaches such levels) leave the limiter below full scale at every rate,
-// capped look-ahead or not.
-TEST(Limiter, LoudBurstsStayBelowFullScaleAtEveryRate)
+// and the two Aether copies reaches such levels) leave the limiter below full scale at every rate.
+// Up to 96 kHz these are the peaks the 0.5 ms attack has always given; from 176.4 kHz up, where
+// the ring caps the look-ahead, they stay as low.
+TEST(Limiter, LoudBurstPeaksPerSampleRate)
 {
-    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    struct Case
     {
-        Limiter limiter(rate, 128);
+        double rate;
+        float peak;
+    };
+    for (const auto& c : { Case{ 44100, 0.928037465f }, Case{ 48000, 0.927765727f }, Case{ 88200, 0.928365231f },
+                           Case{ 96000, 0.927091718f }, Case{ 176400, 0.916127563f }, Case{ 192000, 0.913693905f },
+                           Case{ 352800, 0.893095493f }, Case{ 384000, 0.889944255f } })
+    {
+        Limiter limiter(c.rate, 128);
         const auto noise = Noise(400000, 3.0f, 21);
         float peak = 0.0f;
         for (size_t i = 0; i < noise.size(); ++i)
@@ -202,7 +210,6 @@ TEST(Limiter, LoudBurstsStayBelowFullScaleAtEveryRate)
             const bool inBurst = (i / 300) % 10 == 9; // 300 samples of noise after 2700 of silence
             peak = std::max(peak, std::fabs(limiter.ProcessSample(inBurst ? noise[i] : 0.0f)));
         }
-        EXPECT_LT(peak, 0.96f) << rate;
-        EXPECT_GT(peak, 0.84f) << rate;
+        EXPECT_EQ(peak, c.peak) << c.rate;
     }
 }
