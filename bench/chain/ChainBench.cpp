@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -136,20 +137,25 @@ void FFTFloorForOneBlock(benchmark::State& state)
 }
 BENCHMARK(FFTFloorForOneBlock);
 
-// The chain against the FFT floor in the same run: the time one 512-sample stereo block takes
-// divided by the time its rotators' FFT pairs take alone, each the fastest of several rounds so
-// that a busy machine disturbs the ratio less.
+// The chain against the FFT floor in the same run: the processor time one 512-sample stereo block
+// takes divided by the time its rotators' FFT pairs take alone, each the fastest of several rounds
+// and counted on this thread's own clock, so that a busy machine disturbs the ratio less.
 void ChainToFloorRatio(benchmark::State& state)
 {
     RunningChain chain(blockSize);
     FFTFloor floor;
     constexpr int rounds = 15, perRound = 200;
     double chainBest = 1e30, floorBest = 1e30;
-    const auto secondsFor = [](auto&& work) {
-        const auto start = std::chrono::steady_clock::now();
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    };
+    const auto secondsFor = [&](auto&& work) {
+        const double start = threadSeconds();
         for (int i = 0; i < perRound; ++i)
             work();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return threadSeconds() - start;
     };
     for (auto _ : state)
         for (int round = 0; round < rounds; ++round)
