@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <juce_events/juce_events.h>
@@ -193,6 +194,9 @@ void MemoryPerInstance(benchmark::State& state)
     double added = 0;
     for (auto _ : state)
     {
+        // Memory that earlier benchmarks freed goes back to the system first, so that what the new
+        // instances take shows as resident growth rather than as reuse.
+        malloc_trim(0);
         const double before = ResidentBytes();
         std::vector<std::unique_ptr<SorrowmillAudioProcessor>> more;
         for (int i = 0; i < instances; ++i)
