@@ -22,7 +22,7 @@ void GlidingDelayLine::ProcessInPlace(int n, float* io) noexcept
         else if (delaySmoother.current == delaySmoother.target)
         {
             // Settled between two samples, or outside the range above: it stays so for the block.
-            ProcessInPlaceBySample(n - i, io + i);
+            ReadAtSettledDelay(n - i, io + i);
             return;
         }
         else
@@ -94,6 +94,68 @@ void GlidingDelayLine::CopyAtWholeDelay(int delay, int n, float* io) noexcept
     writeIndex += n;
     if (writeIndex >= size)
         writeIndex -= size;
+    delaySmoother.snap = false;
+}
+
+void GlidingDelayLine::ReadAtSettledDelay(int n, float* io) noexcept
+{
+    // The same reads as GetLinearInterpolateNextValue at a delay that no longer moves, a stretch at
+    // a time: the read positions, neighbours and fractions first (a loop the compiler vectorises),
+    // then the interpolation. As for the block copy the stretch is written first, which needs a
+    // delay of a sample or more (the reads then lie at or before the newest input) and a stretch
+    // short enough that nothing it reads is written again within it; the read position may round
+    // to a sample further back than the delay, hence the margin of two.
+    const float delay = delaySmoother.current;
+    if (!(delay >= 1.0f) || !(delay < static_cast<float>(size)))
+    {
+        ProcessInPlaceBySample(n, io);
+        return;
+    }
+    const int longest = std::min(stretchLength, size - static_cast<int>(std::ceil(delay)) - 2);
+    if (longest < 1)
+    {
+        ProcessInPlaceBySample(n, io);
+        return;
+    }
+
+    const float wrap = static_cast<float>(size);
+    float* slots = buffer.data();
+    int lower[stretchLength];
+    int upper[stretchLength];
+    float fraction[stretchLength];
+    for (int done = 0; done < n;)
+    {
+        const int length = std::min(n - done, longest);
+        float* samples = io + done;
+
+        const int head = std::min(length, size - writeIndex);
+        std::copy(samples, samples + head, slots + writeIndex);
+        std::copy(samples + head, samples + length, slots);
+
+        for (int k = 0; k < length; ++k)
+        {
+            int position = writeIndex + k;
+            position = position < size ? position : position - size;
+            float rp = static_cast<float>(position) - delay;
+            rp = rp < 0.0f ? rp + wrap : rp;
+            rp = rp >= wrap ? rp - wrap : rp;
+            const int i0 = static_cast<int>(rp);
+            const int i1 = static_cast<int>(rp + 1.0f);
+            lower[k] = i0;
+            upper[k] = i1 >= size ? i1 - size : i1;
+            fraction[k] = rp - static_cast<float>(i0);
+        }
+        for (int k = 0; k < length; ++k)
+        {
+            const float a = slots[lower[k]];
+            samples[k] = (slots[upper[k]] - a) * fraction[k] + a;
+        }
+
+        writeIndex += length;
+        if (writeIndex >= size)
+            writeIndex -= size;
+        done += length;
+    }
     delaySmoother.snap = false;
 }
 

@@ -61,6 +61,9 @@ private:
     // else 0.
     int SettledWholeDelay() const noexcept;
     void CopyAtWholeDelay(int delay, int n, float* io) noexcept;
+    // The interpolating read at a delay that has settled, a stretch of up to stretchLength at a time.
+    void ReadAtSettledDelay(int n, float* io) noexcept;
+    static constexpr int stretchLength = 256;
 
     float ReadPosition(float delay) const noexcept
     {

@@ -99,9 +99,10 @@ TEST(DelayLine, NegativeDelayReadsTheSlotWrittenEarlierAroundTheRing)
         EXPECT_EQ(io[i], static_cast<float>(i - 5 + 1)) << i;
 }
 
-// A line whose delay has settled on a whole number of samples runs as a block copy; it must give
-// what reading it sample by sample gives, bit for bit: zeros of either sign next to values of
-// either sign, reads across the wrap, blocks longer than the line, and a glide that lands mid-block.
+// A line whose delay has settled runs a stretch at a time (a block copy on a whole number of
+// samples); it must give what reading it sample by sample gives, bit for bit: zeros of either sign
+// next to values of either sign, reads across the wrap, blocks longer than the line, delays near
+// either end of it, and a glide that lands mid-block.
 TEST(DelayLine, BlockCopyMatchesTheSampleBySampleRead)
 {
     struct Case
@@ -118,6 +119,9 @@ TEST(DelayLine, BlockCopyMatchesTheSampleBySampleRead)
         { 37, 20, 3, 0.5f, { 5, 100, 1 } },        // glides from 20 to 3 and lands on it
         { 1000, 441.5f, 882, 0.01f, { 64, 2000 } }, // a fractional delay, then a glide to a whole one
         { 32768, 5120, 5120, 1.0f, { 512, 27648 } },
+        { 144000, 441.3f, 441.3f, 1.0f, { 512, 1, 3000 } }, // settled between two samples
+        { 500, 1.25f, 497.5f, 1.0f, { 300, 1000 } },        // near either end of the line
+        { 20, 0.5f, 0.5f, 1.0f, { 64 } },                    // under a sample: read one by one
     };
     auto signal = Noise(60000, 1.0f, 11);
     for (size_t i = 0; i < signal.size(); i += 7)
