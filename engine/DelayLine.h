@@ -29,7 +29,12 @@ public:
         return (slots[i1] - slots[i0]) * frac + slots[i0];
     }
 
+    // Delays n samples in place. While the delay has settled on a whole number of samples the line
+    // is a block copy, with the same result as reading it sample by sample.
     void ProcessInPlace(int n, float* io) noexcept;
+
+    // The same, one interpolated read per sample whatever the delay.
+    void ProcessInPlaceBySample(int n, float* io) noexcept;
 
     // Sets the delay to glide to; delays outside (-size, size) are ignored.
     void SetDelay(float d) noexcept;
@@ -44,6 +49,22 @@ public:
     OnePoleSmoother delaySmoother;
 
 private:
+    void ProcessSample(float& sample) noexcept
+    {
+        buffer[static_cast<size_t>(writeIndex)] = sample;
+        const float y = GetLinearInterpolateNextValue();
+        writeIndex = writeIndex + 1 < size ? writeIndex + 1 : 0;
+        sample = y;
+    }
+
+    // The delay when it has landed on its target and that is a whole number of samples from 1 up,
+    // else 0.
+    int SettledWholeDelay() const noexcept;
+    void CopyAtWholeDelay(int delay, int n, float* io) noexcept;
+    // The interpolating read at a delay that has settled, a stretch of up to stretchLength at a time.
+    void ReadAtSettledDelay(int n, float* io) noexcept;
+    static constexpr int stretchLength = 256;
+
     float ReadPosition(float delay) const noexcept
     {
         float rp = static_cast<float>(writeIndex) - delay;

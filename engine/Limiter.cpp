@@ -26,8 +26,16 @@ Limiter::Limiter(double rate, unsigned size)
       heldPeak(static_cast<double>(thresholdFloat)),
       lookahead(static_cast<uint32_t>(rate * static_cast<double>(0.001f))),
       ringSize(size),
-      ring(size, 0.0f)
+      ring(size, 0.0f),
+      gainEnvelope(thresholdFloat)
 {
+    // Where the ring caps the look-ahead (above 128 kHz with the processor's ring), a 0.5 ms attack
+    // would no longer reach the peak's level before the peak leaves the ring. The attack then keeps
+    // the same time constant in samples relative to the look-ahead, half of it, so peaks are held
+    // down as they are at the rates where the whole millisecond fits.
+    const uint32_t reach = EffectiveLookahead();
+    if (reach < lookahead)
+        attackCoef = 1.0f - std::exp(-2.0f / static_cast<float>(reach));
 }
 
 void Limiter::Reset()
@@ -36,6 +44,8 @@ void Limiter::Reset()
     holdCounter = 0;
     writeIndex = 0;
     envelope = envelopeReset;
+    gainEnvelope = envelopeReset;
+    gain = 1.0f;
     std::fill(ring.begin(), ring.end(), 0.0f);
 }
 
@@ -63,17 +73,28 @@ float Limiter::ProcessSample(float x) noexcept
     const float c = h > envelope ? attackCoef : releaseCoef;
     envelope = (h - envelope) * c + envelope;
 
-    float g = static_cast<float>(threshold / static_cast<double>(envelope));
-    if (1.0f < g)
-        g = 1.0f;
+    // The gain is a division; while the envelope stays where it was, so does the gain.
+    if (envelope != gainEnvelope)
+    {
+        gainEnvelope = envelope;
+        gain = static_cast<float>(threshold / static_cast<double>(envelope));
+        if (1.0f < gain)
+            gain = 1.0f;
+    }
 
     // The gain of the newest input applies to the input of D samples earlier. Below 1 kHz the
     // look-ahead rounds to 0 and the processor reports no limiter latency, so the current input
     // is the one that leaves.
     const uint32_t mask = ringSize - 1u;
     const uint32_t delay = EffectiveLookahead();
-    const float y = g * (delay == 0 ? x : ring[(writeIndex - delay) & mask]);
+    const float y = gain * (delay == 0 ? x : ring[(writeIndex - delay) & mask]);
     ring[writeIndex] = x;
     writeIndex = (writeIndex + 1u) & mask;
     return y;
+}
+
+void Limiter::ProcessBlock(int n, float* io) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        io[i] = ProcessSample(io[i]);
 }

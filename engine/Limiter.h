@@ -59,6 +59,8 @@ public:
 
     void Reset();
     float ProcessSample(float x) noexcept;
+    // ProcessSample over n samples in place.
+    void ProcessBlock(int n, float* io) noexcept;
 
     // The delay the ring actually applies, and so the limiter's share of the latency.
     uint32_t EffectiveLookahead() const noexcept { return lookahead < ringSize ? lookahead : ringSize; }
@@ -76,4 +78,9 @@ public:
     uint32_t writeIndex = 0;
     uint32_t ringSize;
     std::vector<float> ring;
+
+    // The gain last computed and the envelope it was computed from (the threshold over the
+    // envelope, at most 1: exactly 1 at the envelope's resting value).
+    float gainEnvelope;
+    float gain = 1.0f;
 };

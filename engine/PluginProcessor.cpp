@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -61,6 +62,33 @@ ToothSetting MapTooth(float t)
     }
     return { ratio, amount };
 }
+
+// A sample that is not a finite number becomes 0; everything else, -0 included, stays as it is.
+void ZeroNonFinite(int n, float* x)
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = std::fabs(x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+}
+
+// Calls body(i, value) for i = 0..n-1 with the smoother's next value. A smoother that has settled
+// returns the same value for the whole block, so the loop then runs on a constant and vectorises.
+template <typename Body>
+void ForEachSmoothed(OnePoleSmoother& smoother, int n, Body&& body)
+{
+    if (n > 0 && smoother.current == smoother.target)
+    {
+        smoother.snap = false;
+        const float value = smoother.current;
+        for (int i = 0; i < n; ++i)
+            body(i, value);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            body(i, smoother.Next());
+    }
+}
+
 juce::AudioParameterFloat* makeParameter(const char* id, float minimum, float maximum, float defaultValue)
 {
     return new juce::AudioParameterFloat(juce::ParameterID{ id, 1 }, id,
@@ -215,10 +243,13 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
 {
     bypassSmoothers[c].SetTarget(settings.bypass);
 
+    // Bypass passes the input as it came. Everything else takes a sample that is not a finite
+    // number as 0, so no rotator, delay line or limiter ever holds one.
+    IPP::Copy(n, x, bypassDryScratch.data());
+    ZeroNonFinite(n, x);
     IPP::Copy(n, x, aetherUpScratch.data());
     IPP::Copy(n, x, aetherDownScratch.data());
     IPP::Copy(n, x, toothDryScratch.data());
-    IPP::Copy(n, x, bypassDryScratch.data());
 
     toothDryDelays[c]->ProcessInPlace(n, toothDryScratch.data());
     bypassDryDelays[c]->ProcessInPlace(n, bypassDryScratch.data());
@@ -232,11 +263,8 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
     mainRotator.Process(static_cast<unsigned>(n), x);
     IPP::MulConstantInPlace(n, x, SCALE_ROTATOR_OUTPUT);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float m = toothMixSmoothers[c].Next();
-        x[i] = (1.0f - m) * toothDryScratch[static_cast<size_t>(i)] + m * x[i];
-    }
+    const float* toothDry = toothDryScratch.data();
+    ForEachSmoothed(toothMixSmoothers[c], n, [=](int i, float m) { x[i] = (1.0f - m) * toothDry[i] + m * x[i]; });
 
     // Aether: two copies delayed by d and 2d, turned above and below the Tooth ratio.
     const float d = settings.aetherDelay;
@@ -256,18 +284,25 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
 
     aetherLevelSmoothers[c].SetTarget(settings.aetherLevel);
 
-    // Mix, limit, trim, and crossfade toward the dry copy delayed by the whole latency.
-    auto& limiter = *limiters[c];
-    for (int i = 0; i < n; ++i)
-    {
-        const auto s = static_cast<size_t>(i);
-        const float level = aetherLevelSmoothers[c].Next();
-        x[i] = (aetherUpScratch[s] + aetherDownScratch[s]) * level + x[i];
-        const float y = limiter.ProcessSample(x[i]);
-        x[i] = y * FUCK_THIS_ENTIRE_INDUSTRY;
-        const float b = bypassSmoothers[c].Next();
-        x[i] = b * bypassDryScratch[s] + (1.0f - b) * x[i];
-    }
+    // Mix, limit, trim, and crossfade toward the dry copy delayed by the whole latency. Each stage
+    // runs over the block in turn; the three smoothers and the limiter are independent of each
+    // other, so this is the same as running them sample by sample. A mix that overflowed to a
+    // non-finite value reaches the limiter as 0. The dry copy still holds the input as it came:
+    // a settled bypass passes it on as it is, anything short of that counts a non-finite dry
+    // sample as 0, so it cannot spoil the processed signal.
+    const float* up = aetherUpScratch.data();
+    const float* down = aetherDownScratch.data();
+    ForEachSmoothed(aetherLevelSmoothers[c], n, [=](int i, float level) {
+        const float mixed = (up[i] + down[i]) * level + x[i];
+        x[i] = std::fabs(mixed) <= std::numeric_limits<float>::max() ? mixed : 0.0f;
+    });
+    limiters[c]->ProcessBlock(n, x);
+    const float* bypassDry = bypassDryScratch.data();
+    ForEachSmoothed(bypassSmoothers[c], n, [=](int i, float b) {
+        const float trimmed = x[i] * FUCK_THIS_ENTIRE_INDUSTRY;
+        const float dry = b == 1.0f || std::fabs(bypassDry[i]) <= std::numeric_limits<float>::max() ? bypassDry[i] : 0.0f;
+        x[i] = b * dry + (1.0f - b) * trimmed;
+    });
 }
 
 double SorrowmillAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Limiter.h"
+#include "TestSignals.h"
 
 TEST(OnePoleCoefficient, TimeConstantsInSamples)
 {
@@ -166,4 +168,48 @@ TEST(Limiter, BelowOneKilohertzPassesTheCurrentSample)
     EXPECT_EQ(limiter.EffectiveLookahead(), 0u);
     EXPECT_EQ(limiter.ProcessSample(0.25f), 0.25f);
     EXPECT_EQ(limiter.ProcessSample(-0.5f), -0.5f);
+}
+
+// The attack keeps its 0.5 ms where the whole millisecond of look-ahead fits the ring; where the
+// ring caps the look-ahead, its time constant is half the capped look-ahead, as it is at 96 kHz.
+TEST(Limiter, AttackPerSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        double timeConstantInSamples;
+    };
+    for (const auto& c : { Case{ 44100, 22.05 }, Case{ 48000, 24 }, Case{ 96000, 48 }, Case{ 128000, 64 },
+                           Case{ 176400, 64 }, Case{ 192000, 64 }, Case{ 384000, 64 } })
+    {
+        Limiter limiter(c.rate, 128);
+        EXPECT_NEAR(limiter.attackCoef, 1.0 - std::exp(-1.0 / c.timeConstantInSamples), 1e-6) << c.rate;
+    }
+}
+
+// Bursts of noise peaking at three times full scale after silence (the chain's mix of the main
+// and the two Aether copies reaches such levels) leave the limiter below full scale at every rate.
+// Up to 96 kHz these are the peaks the 0.5 ms attack has always given; from 176.4 kHz up, where
+// the ring caps the look-ahead, they stay as low.
+TEST(Limiter, LoudBurstPeaksPerSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        float peak;
+    };
+    for (const auto& c : { Case{ 44100, 0.928037465f }, Case{ 48000, 0.927765727f }, Case{ 88200, 0.928365231f },
+                           Case{ 96000, 0.927091718f }, Case{ 176400, 0.916127563f }, Case{ 192000, 0.913693905f },
+                           Case{ 352800, 0.893095493f }, Case{ 384000, 0.889944255f } })
+    {
+        Limiter limiter(c.rate, 128);
+        const auto noise = Noise(400000, 3.0f, 21);
+        float peak = 0.0f;
+        for (size_t i = 0; i < noise.size(); ++i)
+        {
+            const bool inBurst = (i / 300) % 10 == 9; // 300 samples of noise after 2700 of silence
+            peak = std::max(peak, std::fabs(limiter.ProcessSample(inBurst ? noise[i] : 0.0f)));
+        }
+        EXPECT_EQ(peak, c.peak) << c.rate;
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "DelayLine.h"
 #include "PVOCRotate.h"
@@ -10,6 +12,37 @@
 namespace
 {
 constexpr float trim = 0.99884939f;
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The index of the first sample where the two differ in any bit, or -1.
+long FirstBitDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!SameBits(a[i], b[i]))
+            return static_cast<long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+// Noise with non-finite samples at a few places, and the same noise with zeros there.
+struct SpoiltInput
+{
+    std::vector<float> spoilt, zeroed;
+    std::vector<size_t> places;
+};
+
+SpoiltInput Spoil(std::vector<float> input, float bad, const std::vector<size_t>& places)
+{
+    SpoiltInput result{ input, input, places };
+    for (size_t place : places)
+    {
+        result.spoilt[place] = bad;
+        result.zeroed[place] = 0.0f;
+    }
+    return result;
+}
 } // namespace
 
 TEST(Chain, ReportedLatencyPerSampleRate)
@@ -251,4 +284,97 @@ TEST(Chain, ProcessingBeforePrepareIsSilent)
     const auto output = Render{ p }(Noise(1000, 1.0f, 5), { 500 });
     for (float y : output)
         ASSERT_EQ(y, 0.0f);
+}
+
+// A non-finite input sample counts as 0 everywhere but in the copy bypass fades to: the output is
+// bit for bit what zeros in its place give, at any setting, and stays so afterwards.
+TEST(Chain, NonFiniteInputActsAsZero)
+{
+    struct Setting
+    {
+        float tooth, aether, aspect;
+    };
+    for (const auto& setting : { Setting{ 0, 455, 1 }, Setting{ -135, 8008, 2 }, Setting{ 22.5f, 3000, 0.4f } })
+        for (float bad : { notANumber, infinity, -infinity })
+        {
+            SCOPED_TRACE(testing::Message() << "Tooth " << setting.tooth << ", Aether " << setting.aether << ", " << bad);
+            const auto input = Spoil(Noise(30000, 0.9f, 3), bad, { 0, 700, 701, 12000, 29999 });
+            auto render = [&](const std::vector<float>& signal) {
+                SorrowmillAudioProcessor p;
+                SetPlain(p.toothParam, setting.tooth);
+                SetPlain(p.aetherParam, setting.aether);
+                SetPlain(p.aetherAspectParam, setting.aspect);
+                p.prepareToPlay(48000, 512);
+                return Render{ p }(signal, { 512, 33, 1 });
+            };
+            EXPECT_EQ(FirstBitDifference(render(input.spoilt), render(input.zeroed)), -1);
+        }
+
+    // At the defaults that is the zeroed input delayed and trimmed.
+    SorrowmillAudioProcessor p;
+    p.prepareToPlay(48000, 512);
+    const auto latency = static_cast<size_t>(p.getLatencySamples());
+    const auto input = Spoil(Noise(20000, 0.8f, 4), notANumber, { 100, 9000 });
+    const auto output = Render{ p }(input.spoilt, { 512 });
+    for (size_t i = latency; i < output.size(); ++i)
+        ASSERT_TRUE(SameBits(output[i], input.zeroed[i - latency] * trim)) << i;
+}
+
+// Under host bypass the input passes as it came, non-finite samples too, whatever the processing
+// path holds; once the host turns bypass off again the output is what zeros would have given.
+TEST(Chain, SettledBypassPassesTheInputAsItCame)
+{
+    const auto input = Spoil(Noise(40000, 1.0f, 6), notANumber, { 3000, 9000, 9001, 15000, 26000 });
+    constexpr size_t bypassEnd = 20480;
+    auto render = [&](const std::vector<float>& signal) {
+        SorrowmillAudioProcessor p;
+        SetPlain(p.toothParam, 60.0f);
+        SetPlain(p.aetherParam, 8008.0f);
+        p.prepareToPlay(44100, 512);
+        Render render{ p };
+        render.bypassed = true;
+        auto output = render({ signal.begin(), signal.begin() + bypassEnd }, { 512 });
+        render.bypassed = false;
+        const auto after = render({ signal.begin() + bypassEnd, signal.end() }, { 512 });
+        output.insert(output.end(), after.begin(), after.end());
+        return std::make_pair(output, static_cast<size_t>(p.getLatencySamples()));
+    };
+    const auto [spoilt, latency] = render(input.spoilt);
+    const auto zeroed = render(input.zeroed).first;
+
+    for (size_t i = 0; i < spoilt.size(); ++i)
+    {
+        if (i < bypassEnd)
+            ASSERT_TRUE(SameBits(spoilt[i], i < latency ? 0.0f : input.spoilt[i - latency])) << i;
+        else
+            ASSERT_TRUE(SameBits(spoilt[i], zeroed[i])) << i;
+    }
+}
+
+// Full-scale noise bursts after silence leave the plug-in below full scale at every rate, also
+// where the limiter's ring caps its look-ahead (from 176.4 kHz up).
+TEST(Chain, FullScaleBurstsStayBelowFullScaleAtEveryRate)
+{
+    struct Setting
+    {
+        float tooth, aether;
+    };
+    for (double rate : { 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+        for (const auto& setting : { Setting{ -135, 8008 }, Setting{ -60, 455 } })
+        {
+            SorrowmillAudioProcessor p;
+            SetPlain(p.toothParam, setting.tooth);
+            SetPlain(p.aetherParam, setting.aether);
+            p.prepareToPlay(rate, 512);
+            auto input = Noise(static_cast<size_t>(rate), 1.0f, 17);
+            const auto burst = static_cast<size_t>(rate * 0.05);
+            for (size_t i = 0; i < input.size(); ++i)
+                if ((i / burst) % 4 != 3)
+                    input[i] = 0.0f; // 50 ms of noise after 150 ms of silence
+            const auto output = Render{ p }(input, { 512 });
+            float peak = 0.0f;
+            for (float y : output)
+                peak = std::max(peak, std::fabs(y));
+            EXPECT_LT(peak, 0.96f) << rate << " Hz, Tooth " << setting.tooth << ", Aether " << setting.aether;
+        }
 }

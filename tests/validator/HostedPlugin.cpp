@@ -48,8 +48,10 @@ int ReportedLatency(juce::AudioPluginInstance& instance, int expected)
     return instance.getLatencySamples();
 }
 
-Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks)
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                juce::Range<int> bypassed)
 {
+    auto* bypass = instance.getBypassParameter();
     Rendered result;
     const int numChannels = input.getNumChannels();
     result.output.setSize(numChannels, input.getNumSamples());
@@ -67,9 +69,15 @@ Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& 
         for (int channel = 0; channel < numChannels; ++channel)
             block.copyFrom(channel, 0, input, channel, position, length);
 
+        const bool bypassBlock = bypassed.contains(position);
+        if (bypass != nullptr && bypassBlock != (bypass->getValue() >= 0.5f))
+            bypass->setValue(bypassBlock ? 1.0f : 0.0f);
         {
             RealtimeProbe::Scope probe;
-            instance.processBlock(block, midi);
+            if (bypassBlock)
+                instance.processBlockBypassed(block, midi);
+            else
+                instance.processBlock(block, midi);
             RealtimeProbe::Accumulate(result.findings, probe.Seen());
         }
         midi.clear();

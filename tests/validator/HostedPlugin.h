@@ -49,6 +49,8 @@ struct Rendered
 };
 
 // Runs the input through the instance in blocks of the given lengths, each processBlock call
-// watched by the probe.
-Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks);
+// watched by the probe. A block whose first sample lies in `bypassed` runs under the host's bypass,
+// as a DAW does it: the bypass parameter set and processBlockBypassed called.
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                juce::Range<int> bypassed = {});
 } // namespace Validator

@@ -1,6 +1,7 @@
 // The validator run on the built VST3 and LV2 bundles: what a strict plug-in validator checks
 // before release, through JUCE's own hosting, without a window.
 
+#include <limits>
 #include <tuple>
 
 #include "HostedPlugin.h"
@@ -197,6 +198,47 @@ TEST_P(FormatTest, HostBypassSwitchingStaysCleanAndRealtime)
     }
     EXPECT_EQ(unclean, "");
     EXPECT_TRUE(IsRealtimeSafe(findings, numBlocks));
+}
+
+// Input samples that are not finite numbers (a broken track, a faulty plug-in ahead of this one)
+// do no lasting harm: the output is bit for bit what zeros in their place give, and while the host
+// bypasses the plug-in they pass as they came, delayed by the latency like the rest of the input.
+TEST_P(FormatTest, NonFiniteInputActsAsZeroAndPassesAsItCameUnderBypass)
+{
+    auto instance = Load(GetParam());
+    ASSERT_NE(instance, nullptr);
+    SetParameter(*instance, "Tooth", -135.0f);
+    SetParameter(*instance, "Aether", 8008.0f);
+
+    const int latency = ExpectedLatency(44100.0);
+    const int numSamples = 3 * latency + 1000;
+    auto spoilt = MakeSignal(Signal::Noise, 2, numSamples, 44100.0);
+    auto zeroed = spoilt;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    const int places[] = { 10, 700, latency + 5, 2 * latency - 1000, 2 * latency + 300 };
+    for (int k = 0; k < 5; ++k)
+    {
+        spoilt.setSample(k % 2, places[k], bad[k % 3]);
+        zeroed.setSample(k % 2, places[k], 0.0f);
+    }
+    const auto blocks = FixedBlocks(numSamples, 512);
+    const auto render = [&](const juce::AudioBuffer<float>& input, juce::Range<int> bypassed) {
+        Prepare(*instance, 44100.0, 512);
+        return Render(*instance, input, blocks, bypassed).output;
+    };
+
+    EXPECT_EQ(FirstDifference(render(zeroed, {}), render(spoilt, {})), "");
+
+    // Bypassed up to the block that holds twice the latency, processing after that.
+    const juce::Range<int> bypassed(0, 2 * latency);
+    const int bypassEnd = (2 * latency + 511) / 512 * 512;
+    const auto output = render(spoilt, bypassed);
+    auto expected = render(zeroed, bypassed);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = latency; i < bypassEnd; ++i)
+            expected.setSample(channel, i, spoilt.getSample(channel, i - latency));
+    EXPECT_EQ(FirstDifference(expected, output), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(PluginFormat::VST3, PluginFormat::LV2), FormatTestName);
