@@ -16,7 +16,7 @@
 
 namespace
 {
-// Low rates keep each run short: the rotators' input buffers hold 30 seconds.
+// Low rates keep each run short: preparing clears the Aether delay lines' three seconds.
 constexpr double sampleRates[] = { 8000.0, 11025.0, 16000.0, 22050.0 };
 constexpr int blockSizes[] = { 1, 64, 333, 512, 1024, 4096, 8192, 30000 };
 
