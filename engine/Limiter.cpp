@@ -93,8 +93,53 @@ float Limiter::ProcessSample(float x) noexcept
     return y;
 }
 
+// While the held peak is the threshold, no input rises above it and the envelope rests where one
+// more step toward the threshold no longer moves it, every sample leaves as ProcessSample would
+// give it: the gain stays what it is and the ring only delays. Such a block is a delayed copy
+// scaled by that gain; anything else runs sample by sample.
+bool Limiter::IsResting(int n, const float* in) const noexcept
+{
+    const auto h = static_cast<float>(heldPeak);
+    if (heldPeak != threshold || envelope != gainEnvelope)
+        return false;
+    const float c = h > envelope ? attackCoef : releaseCoef;
+    if ((h - envelope) * c + envelope != envelope)
+        return false;
+    float loudest = 0.0f;
+    for (int i = 0; i < n; ++i)
+        loudest = std::max(loudest, std::fabs(in[i]));
+    return loudest <= thresholdFloat; // false for a NaN as well
+}
+
 void Limiter::ProcessBlock(int n, float* io) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        io[i] = ProcessSample(io[i]);
+    const uint32_t delay = EffectiveLookahead();
+    if (n <= 0 || delay == 0 || ringSize > maximumRingSize || !IsResting(n, io))
+    {
+        for (int i = 0; i < n; ++i)
+            io[i] = ProcessSample(io[i]);
+        return;
+    }
+
+    // The ring's samples that leave first, taken before the block's own samples overwrite them.
+    const uint32_t mask = ringSize - 1u;
+    const auto fromRing = static_cast<uint32_t>(std::min<int64_t>(n, delay));
+    float leaving[maximumRingSize];
+    for (uint32_t i = 0; i < fromRing; ++i)
+        leaving[i] = ring[(writeIndex - delay + i) & mask];
+
+    const auto count = static_cast<uint32_t>(n);
+    for (uint32_t i = count > ringSize ? count - ringSize : 0; i < count; ++i)
+        ring[(writeIndex + i) & mask] = io[i];
+
+    // From the back, so that each input is read before its place is written.
+    for (uint32_t i = count; i-- > fromRing;)
+        io[i] = gain * io[i - delay];
+    for (uint32_t i = 0; i < fromRing; ++i)
+        io[i] = gain * leaving[i];
+
+    // The hold counter runs through 1 .. lookahead + 1 as it would sample by sample.
+    const uint32_t start = holdCounter > lookahead ? 0u : holdCounter;
+    holdCounter = static_cast<uint32_t>((static_cast<uint64_t>(start) + count - 1u) % (static_cast<uint64_t>(lookahead) + 1u)) + 1u;
+    writeIndex = (writeIndex + count) & mask;
 }

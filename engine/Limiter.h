@@ -62,6 +62,9 @@ public:
     // ProcessSample over n samples in place.
     void ProcessBlock(int n, float* io) noexcept;
 
+    // The longest ring whose quiet blocks run as a delayed copy (longer rings run sample by sample).
+    static constexpr unsigned maximumRingSize = 128;
+
     // The delay the ring actually applies, and so the limiter's share of the latency.
     uint32_t EffectiveLookahead() const noexcept { return lookahead < ringSize ? lookahead : ringSize; }
 
@@ -83,4 +86,7 @@ public:
     // envelope, at most 1: exactly 1 at the envelope's resting value).
     float gainEnvelope;
     float gain = 1.0f;
+
+private:
+    bool IsResting(int n, const float* in) const noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Limiter.h"
@@ -212,4 +213,37 @@ TEST(Limiter, LoudBurstPeaksPerSampleRate)
         }
         EXPECT_EQ(peak, c.peak) << c.rate;
     }
+}
+
+// Blocks that come while the limiter rests run as a scaled, delayed copy; the result and every
+// later sample must be those of the sample-by-sample path, whatever the block sizes and however
+// the signal moves between quiet and loud (the envelope can rest a few steps above the threshold
+// after a release, with a gain just below 1).
+TEST(Limiter, BlocksGiveTheSampleBySampleResult)
+{
+    auto signal = Noise(40000, 0.3f, 11);
+    for (std::size_t i = 5000; i < 5400; ++i)
+        signal[i] *= 4.0f; // a loud stretch, then quiet again long enough to release and rest
+    for (std::size_t i = 20000; i < 20003; ++i)
+        signal[i] = 1.5f;
+    signal[30000] = -0.0f;
+    signal[30001] = 0.84139514f; // exactly the threshold
+
+    for (double rate : { 44100.0, 192000.0, 384000.0 })
+        for (const std::vector<int>& sizes : { std::vector<int>{ 1 }, { 64 }, { 127, 128, 129, 300 }, { 4096 } })
+        {
+            Limiter bySample(rate, 128);
+            Limiter byBlock(rate, 128);
+            auto expected = signal;
+            for (auto& x : expected)
+                x = bySample.ProcessSample(x);
+            auto actual = signal;
+            ForEachBlock(actual.size(), sizes, [&](std::size_t start, int n) {
+                byBlock.ProcessBlock(n, actual.data() + start);
+            });
+            ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(float)))
+                << rate << " Hz, first block " << sizes[0];
+            EXPECT_EQ(byBlock.holdCounter, bySample.holdCounter);
+            EXPECT_EQ(byBlock.envelope, bySample.envelope);
+        }
 }
