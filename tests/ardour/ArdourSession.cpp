@@ -114,6 +114,7 @@ juce::File ArdourSession::SessionFile() const { return sessionFolder.getChildFil
 
 juce::String ArdourSession::Create(const juce::AudioBuffer<float>& audio)
 {
+    sessionLength = audio.getNumSamples();
     const auto created = RunScript(
         backend + "assert(create_session(" + LuaString(sessionFolder.getFullPathName()) + ", " + LuaString(sessionName)
         + ", " + juce::String((int) sampleRate) + "), \"cannot create the session\")\n"
@@ -240,10 +241,10 @@ juce::String ArdourSession::Export(juce::AudioBuffer<float>& audio)
         double exportedRate = 0.0;
         juce::String error;
         if (run.finished && run.exitCode == 0 && Hosting::ReadWav(file, audio, exportedRate, error)
-            && exportedRate == sampleRate)
+            && exportedRate == sampleRate && audio.getNumSamples() == sessionLength)
             return {};
         failures << "try " << (attempt + 1) << ": exit code " << run.exitCode << (run.finished ? "" : " (stopped)")
-                 << (error.isEmpty() ? "" : ", " + error) << "\n"
+                 << (error.isEmpty() ? "" : ", " + error) << ", " << audio.getNumSamples() << " samples\n"
                  << run.output << "\n";
     }
     return "ardour7-export failed:\n" + failures;

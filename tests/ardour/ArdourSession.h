@@ -43,7 +43,8 @@ public:
     ToolRun RunWithSession(const juce::String& script);
 
     // Bounces the session range of the master bus to a 32-bit float WAV file. ardour7-export
-    // now and then hangs as it starts, so a try that hangs is stopped and the export tried again.
+    // now and then hangs as it starts, or finishes with a file shorter than the range; such a try
+    // is stopped or set aside and the export tried again.
     // Empty on success, otherwise what went wrong.
     juce::String Export(juce::AudioBuffer<float>& audio);
 
@@ -58,6 +59,7 @@ private:
     std::vector<std::unique_ptr<Hosting::ScopedEnvironmentVariable>> environment;
     juce::String setUpError;
     int exports = 0;
+    int sessionLength = 0; // samples in the session range
 };
 
 // A Lua string literal holding the text.
