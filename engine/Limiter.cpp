@@ -49,50 +49,6 @@ void Limiter::Reset()
     std::fill(ring.begin(), ring.end(), 0.0f);
 }
 
-float Limiter::ProcessSample(float x) noexcept
-{
-    // The level never counts below the threshold, so the gain never rises above 1.
-    float p = std::fabs(x);
-    if (threshold > static_cast<double>(p))
-        p = static_cast<float>(threshold);
-
-    // Hold a peak for lookahead + 1 samples, so it keeps the gain down until it has left the ring.
-    if (holdCounter > lookahead)
-    {
-        heldPeak = p;
-        holdCounter = 0;
-    }
-    else if (static_cast<double>(p) > heldPeak)
-    {
-        heldPeak = p;
-        holdCounter = 0;
-    }
-    holdCounter += 1;
-
-    const float h = static_cast<float>(heldPeak);
-    const float c = h > envelope ? attackCoef : releaseCoef;
-    envelope = (h - envelope) * c + envelope;
-
-    // The gain is a division; while the envelope stays where it was, so does the gain.
-    if (envelope != gainEnvelope)
-    {
-        gainEnvelope = envelope;
-        gain = static_cast<float>(threshold / static_cast<double>(envelope));
-        if (1.0f < gain)
-            gain = 1.0f;
-    }
-
-    // The gain of the newest input applies to the input of D samples earlier. Below 1 kHz the
-    // look-ahead rounds to 0 and the processor reports no limiter latency, so the current input
-    // is the one that leaves.
-    const uint32_t mask = ringSize - 1u;
-    const uint32_t delay = EffectiveLookahead();
-    const float y = gain * (delay == 0 ? x : ring[(writeIndex - delay) & mask]);
-    ring[writeIndex] = x;
-    writeIndex = (writeIndex + 1u) & mask;
-    return y;
-}
-
 // While the held peak is the threshold, no input rises above it and the envelope rests where one
 // more step toward the threshold no longer moves it, every sample leaves as ProcessSample would
 // give it: the gain stays what it is and the ring only delays. Such a block is a delayed copy
@@ -113,13 +69,34 @@ bool Limiter::IsResting(int n, const float* in) const noexcept
 
 void Limiter::ProcessBlock(int n, float* io) noexcept
 {
-    const uint32_t delay = EffectiveLookahead();
-    if (n <= 0 || delay == 0 || ringSize > maximumRingSize || !IsResting(n, io))
-    {
+    if (!ProcessRestingBlock(n, io))
         for (int i = 0; i < n; ++i)
             io[i] = ProcessSample(io[i]);
-        return;
+}
+
+void Limiter::ProcessBlocks(Limiter& first, float* firstIo, Limiter& second, float* secondIo, int n) noexcept
+{
+    const bool firstDone = first.ProcessRestingBlock(n, firstIo);
+    const bool secondDone = second.ProcessRestingBlock(n, secondIo);
+    if (!firstDone && !secondDone)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            firstIo[i] = first.ProcessSample(firstIo[i]);
+            secondIo[i] = second.ProcessSample(secondIo[i]);
+        }
     }
+    else if (!firstDone)
+        first.ProcessBlock(n, firstIo);
+    else if (!secondDone)
+        second.ProcessBlock(n, secondIo);
+}
+
+bool Limiter::ProcessRestingBlock(int n, float* io) noexcept
+{
+    const uint32_t delay = EffectiveLookahead();
+    if (n <= 0 || delay == 0 || ringSize > maximumRingSize || !IsResting(n, io))
+        return false;
 
     // The ring's samples that leave first, taken before the block's own samples overwrite them.
     const uint32_t mask = ringSize - 1u;
@@ -142,4 +119,5 @@ void Limiter::ProcessBlock(int n, float* io) noexcept
     const uint32_t start = holdCounter > lookahead ? 0u : holdCounter;
     holdCounter = static_cast<uint32_t>((static_cast<uint64_t>(start) + count - 1u) % (static_cast<uint64_t>(lookahead) + 1u)) + 1u;
     writeIndex = (writeIndex + count) & mask;
+    return true;
 }

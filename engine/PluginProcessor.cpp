@@ -171,7 +171,8 @@ void SorrowmillAudioProcessor::prepareToPlay(double hostSampleRate, int samplesP
     aetherUpScratch.resize(scratchSize, 0.0f);
     aetherDownScratch.resize(scratchSize, 0.0f);
     toothDryScratch.resize(scratchSize, 0.0f);
-    bypassDryScratch.resize(scratchSize, 0.0f);
+    // One stretch per channel: the bypass crossfade runs after the limiters of both channels.
+    bypassDryScratch.resize(2 * scratchSize, 0.0f);
 
     setLatencySamples(latency);
     announceParameterValuesToLV2Host();
@@ -232,8 +233,22 @@ void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& bu
     do
     {
         const int piece = std::min(numSamples - start, maxPiece);
-        for (int c = 0; c < channels; ++c)
-            processChannel(static_cast<size_t>(c), buffer.getWritePointer(c, start), piece, settings);
+        float* left = buffer.getWritePointer(0, start);
+        float* right = channels > 1 ? buffer.getWritePointer(1, start) : nullptr;
+        processChannel(0, left, piece, settings);
+        if (right != nullptr)
+            processChannel(1, right, piece, settings);
+
+        // The two limiters run side by side: each one's envelope is a chain of dependent steps,
+        // and two independent chains overlap in the processor where one after the other cannot.
+        if (right != nullptr)
+            Limiter::ProcessBlocks(*limiters[0], left, *limiters[1], right, piece);
+        else
+            limiters[0]->ProcessBlock(piece, left);
+
+        crossfadeToBypass(0, left, piece);
+        if (right != nullptr)
+            crossfadeToBypass(1, right, piece);
         start += piece;
     } while (start < numSamples);
 }
@@ -245,14 +260,15 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
 
     // Bypass passes the input as it came. Everything else takes a sample that is not a finite
     // number as 0, so no rotator, delay line or limiter ever holds one.
-    IPP::Copy(n, x, bypassDryScratch.data());
+    float* bypassDry = bypassDryOf(c);
+    IPP::Copy(n, x, bypassDry);
     ZeroNonFinite(n, x);
     IPP::Copy(n, x, aetherUpScratch.data());
     IPP::Copy(n, x, aetherDownScratch.data());
     IPP::Copy(n, x, toothDryScratch.data());
 
     toothDryDelays[c]->ProcessInPlace(n, toothDryScratch.data());
-    bypassDryDelays[c]->ProcessInPlace(n, bypassDryScratch.data());
+    bypassDryDelays[c]->ProcessInPlace(n, bypassDry);
 
     // Tooth: the main rotator, scaled, crossfaded with the dry copy delayed by the rotator latency.
     toothMixSmoothers[c].SetTarget(settings.toothAmount);
@@ -284,26 +300,32 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
 
     aetherLevelSmoothers[c].SetTarget(settings.aetherLevel);
 
-    // Mix, limit, trim, and crossfade toward the dry copy delayed by the whole latency. Each stage
-    // runs over the block in turn; the three smoothers and the limiter are independent of each
-    // other, so this is the same as running them sample by sample. A mix that overflowed to a
-    // non-finite value reaches the limiter as 0. The dry copy still holds the input as it came:
-    // a settled bypass passes it on as it is, anything short of that counts a non-finite dry
-    // sample as 0, so it cannot spoil the processed signal.
+    // Mix; a mix that overflowed to a non-finite value reaches the limiter as 0. The limiter runs
+    // next, for both channels at once, then the trim and the bypass crossfade.
     const float* up = aetherUpScratch.data();
     const float* down = aetherDownScratch.data();
     ForEachSmoothed(aetherLevelSmoothers[c], n, [=](int i, float level) {
         const float mixed = (up[i] + down[i]) * level + x[i];
         x[i] = std::fabs(mixed) <= std::numeric_limits<float>::max() ? mixed : 0.0f;
     });
-    limiters[c]->ProcessBlock(n, x);
-    const float* bypassDry = bypassDryScratch.data();
+}
+
+// Trim the limited signal and crossfade toward the dry copy delayed by the whole latency. The dry
+// copy still holds the input as it came: a settled bypass passes it on as it is, anything short of
+// that counts a non-finite dry sample as 0, so it cannot spoil the processed signal. Each stage of
+// the chain runs over the block in turn; the smoothers and the limiter are independent of each
+// other, so this is the same as running them sample by sample.
+void SorrowmillAudioProcessor::crossfadeToBypass(size_t c, float* x, int n)
+{
+    const float* bypassDry = bypassDryOf(c);
     ForEachSmoothed(bypassSmoothers[c], n, [=](int i, float b) {
         const float trimmed = x[i] * FUCK_THIS_ENTIRE_INDUSTRY;
         const float dry = b == 1.0f || std::fabs(bypassDry[i]) <= std::numeric_limits<float>::max() ? bypassDry[i] : 0.0f;
         x[i] = b * dry + (1.0f - b) * trimmed;
     });
 }
+
+float* SorrowmillAudioProcessor::bypassDryOf(size_t c) { return bypassDryScratch.data() + c * toothDryScratch.size(); }
 
 double SorrowmillAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool SorrowmillAudioProcessor::acceptsMidi() const { return false; }

@@ -98,6 +98,9 @@ private:
 
     void processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState state);
     void processChannel(size_t channel, float* samples, int numSamples, const BlockSettings& settings);
+    void crossfadeToBypass(size_t channel, float* samples, int numSamples);
+    // The channel's stretch of bypassDryScratch.
+    float* bypassDryOf(size_t channel);
     void announceParameterValuesToLV2Host();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SorrowmillAudioProcessor)

@@ -215,10 +215,11 @@ TEST(Limiter, LoudBurstPeaksPerSampleRate)
     }
 }
 
-// Blocks that come while the limiter rests run as a scaled, delayed copy; the result and every
-// later sample must be those of the sample-by-sample path, whatever the block sizes and however
-// the signal moves between quiet and loud (the envelope can rest a few steps above the threshold
-// after a release, with a gain just below 1).
+// Blocks that come while the limiter rests run as a scaled, delayed copy, and the two channels'
+// limiters run side by side; the result and every later sample must be those of the
+// sample-by-sample path, whatever the block sizes and however the signal moves between quiet and
+// loud (the envelope can rest a few steps above the threshold after a release, with a gain just
+// below 1).
 TEST(Limiter, BlocksGiveTheSampleBySampleResult)
 {
     auto signal = Noise(40000, 0.3f, 11);
@@ -228,21 +229,34 @@ TEST(Limiter, BlocksGiveTheSampleBySampleResult)
         signal[i] = 1.5f;
     signal[30000] = -0.0f;
     signal[30001] = 0.84139514f; // exactly the threshold
+    // The other channel is loud where the first is quiet, and the other way round.
+    auto other = Noise(40000, 0.3f, 12);
+    for (std::size_t i = 12000; i < 14000; ++i)
+        other[i] *= 3.5f;
 
     for (double rate : { 44100.0, 192000.0, 384000.0 })
         for (const std::vector<int>& sizes : { std::vector<int>{ 1 }, { 64 }, { 127, 128, 129, 300 }, { 4096 } })
         {
-            Limiter bySample(rate, 128);
-            Limiter byBlock(rate, 128);
+            Limiter bySample(rate, 128), otherBySample(rate, 128);
             auto expected = signal;
             for (auto& x : expected)
                 x = bySample.ProcessSample(x);
+            auto otherExpected = other;
+            for (auto& x : otherExpected)
+                x = otherBySample.ProcessSample(x);
+
+            Limiter byBlock(rate, 128), pairFirst(rate, 128), pairSecond(rate, 128);
             auto actual = signal;
+            auto pairActual = signal;
+            auto otherActual = other;
             ForEachBlock(actual.size(), sizes, [&](std::size_t start, int n) {
                 byBlock.ProcessBlock(n, actual.data() + start);
+                Limiter::ProcessBlocks(pairFirst, pairActual.data() + start, pairSecond, otherActual.data() + start, n);
             });
-            ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(float)))
-                << rate << " Hz, first block " << sizes[0];
+            const auto bytes = expected.size() * sizeof(float);
+            ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), bytes)) << rate << " Hz, first block " << sizes[0];
+            ASSERT_EQ(0, std::memcmp(expected.data(), pairActual.data(), bytes)) << rate << " Hz, first block " << sizes[0];
+            ASSERT_EQ(0, std::memcmp(otherExpected.data(), otherActual.data(), bytes)) << rate << " Hz, first block " << sizes[0];
             EXPECT_EQ(byBlock.holdCounter, bySample.holdCounter);
             EXPECT_EQ(byBlock.envelope, bySample.envelope);
         }

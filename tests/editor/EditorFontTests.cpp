@@ -66,7 +66,9 @@ TEST_F(EditorFontTest, BoldTextIsWiderThanTheSameTextInThePlainFont)
         const float boldWidth = c.bold.getStringWidthFloat(c.text);
         const float plainWidth = plain.getStringWidthFloat(c.text);
         if (c.extraWidth > 0.0f)
+        {
             EXPECT_NEAR(boldWidth - plainWidth, c.extraWidth, 0.01f);
+        }
         EXPECT_GT(boldWidth, plainWidth * 1.02f);
     }
 }

@@ -326,7 +326,7 @@ TEST(Chain, SettledBypassPassesTheInputAsItCame)
 {
     const auto input = Spoil(Noise(40000, 1.0f, 6), notANumber, { 3000, 9000, 9001, 15000, 26000 });
     constexpr size_t bypassEnd = 20480;
-    auto render = [&](const std::vector<float>& signal) {
+    auto renderBypassedThenActive = [&](const std::vector<float>& signal) {
         SorrowmillAudioProcessor p;
         SetPlain(p.toothParam, 60.0f);
         SetPlain(p.aetherParam, 8008.0f);
@@ -339,8 +339,8 @@ TEST(Chain, SettledBypassPassesTheInputAsItCame)
         output.insert(output.end(), after.begin(), after.end());
         return std::make_pair(output, static_cast<size_t>(p.getLatencySamples()));
     };
-    const auto [spoilt, latency] = render(input.spoilt);
-    const auto zeroed = render(input.zeroed).first;
+    const auto [spoilt, latency] = renderBypassedThenActive(input.spoilt);
+    const auto zeroed = renderBypassedThenActive(input.zeroed).first;
 
     for (size_t i = 0; i < spoilt.size(); ++i)
     {
