@@ -118,7 +118,6 @@ void GlidingDelayLine::ReadAtSettledDelay(int n, float* io) noexcept
         return;
     }
 
-    const float wrap = static_cast<float>(size);
     float* slots = buffer.data();
     int lower[stretchLength];
     int upper[stretchLength];
@@ -134,16 +133,11 @@ void GlidingDelayLine::ReadAtSettledDelay(int n, float* io) noexcept
 
         for (int k = 0; k < length; ++k)
         {
-            int position = writeIndex + k;
-            position = position < size ? position : position - size;
-            float rp = static_cast<float>(position) - delay;
-            rp = rp < 0.0f ? rp + wrap : rp;
-            rp = rp >= wrap ? rp - wrap : rp;
-            const int i0 = static_cast<int>(rp);
-            const int i1 = static_cast<int>(rp + 1.0f);
-            lower[k] = i0;
-            upper[k] = i1 >= size ? i1 - size : i1;
-            fraction[k] = rp - static_cast<float>(i0);
+            const int position = writeIndex + k;
+            const auto tap = TapAt(position < size ? position : position - size, delay);
+            lower[k] = tap.lower;
+            upper[k] = tap.upper;
+            fraction[k] = tap.fraction;
         }
         for (int k = 0; k < length; ++k)
         {
@@ -172,7 +166,7 @@ void GlidingDelayLine::SetDelayNow(int d) noexcept
         delaySmoother.SetTarget(static_cast<float>(d));
     delaySmoother.SnapToTarget();
 
-    const int r = static_cast<int>(ReadPosition(delaySmoother.current));
+    const int r = TapAt(writeIndex, delaySmoother.current).lower;
     const auto begin = buffer.begin();
     if (writeIndex > r)
     {

@@ -19,14 +19,9 @@ public:
         // The read position lies in [0, size) for every delay in (-size, size): its integer part
         // is its floor, and the remainders by size reduce to a wrap of the upper neighbour past
         // the last slot.
-        const float rp = ReadPosition(delaySmoother.Next());
-        const int i0 = static_cast<int>(rp);
-        const float frac = rp - static_cast<float>(i0);
-        int i1 = static_cast<int>(rp + 1.0f);
-        if (i1 >= size)
-            i1 -= size;
+        const auto tap = TapAt(writeIndex, delaySmoother.Next());
         const float* slots = buffer.data();
-        return (slots[i1] - slots[i0]) * frac + slots[i0];
+        return (slots[tap.upper] - slots[tap.lower]) * tap.fraction + slots[tap.lower];
     }
 
     // Delays n samples in place. While the delay has settled on a whole number of samples the line
@@ -65,14 +60,24 @@ private:
     void ReadAtSettledDelay(int n, float* io) noexcept;
     static constexpr int stretchLength = 256;
 
-    float ReadPosition(float delay) const noexcept
+    // Where a read `delay` samples behind the slot `position` lands: the two slots around it and
+    // the fraction of the way from the lower to the upper one.
+    struct Tap
     {
-        float rp = static_cast<float>(writeIndex) - delay;
-        if (rp < 0.0f)
-            rp += static_cast<float>(size);
-        if (rp >= static_cast<float>(size))
-            rp -= static_cast<float>(size);
-        return rp;
+        int lower;
+        int upper;
+        float fraction;
+    };
+
+    Tap TapAt(int position, float delay) const noexcept
+    {
+        const auto wrap = static_cast<float>(size);
+        float rp = static_cast<float>(position) - delay;
+        rp = rp < 0.0f ? rp + wrap : rp;
+        rp = rp >= wrap ? rp - wrap : rp;
+        const int i0 = static_cast<int>(rp);
+        const int i1 = static_cast<int>(rp + 1.0f);
+        return { i0, i1 >= size ? i1 - size : i1, rp - static_cast<float>(i0) };
     }
 };
 
