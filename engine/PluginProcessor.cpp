@@ -64,10 +64,12 @@ ToothSetting MapTooth(float t)
 }
 
 // A sample that is not a finite number becomes 0; everything else, -0 included, stays as it is.
+inline float FiniteOrZero(float x) { return std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f; }
+
 void ZeroNonFinite(int n, float* x)
 {
     for (int i = 0; i < n; ++i)
-        x[i] = std::fabs(x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+        x[i] = FiniteOrZero(x[i]);
 }
 
 // Calls body(i, value) for i = 0..n-1 with the smoother's next value. A smoother that has settled
@@ -305,8 +307,7 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
     const float* up = aetherUpScratch.data();
     const float* down = aetherDownScratch.data();
     ForEachSmoothed(aetherLevelSmoothers[c], n, [=](int i, float level) {
-        const float mixed = (up[i] + down[i]) * level + x[i];
-        x[i] = std::fabs(mixed) <= std::numeric_limits<float>::max() ? mixed : 0.0f;
+        x[i] = FiniteOrZero((up[i] + down[i]) * level + x[i]);
     });
 }
 
@@ -320,7 +321,7 @@ void SorrowmillAudioProcessor::crossfadeToBypass(size_t c, float* x, int n)
     const float* bypassDry = bypassDryOf(c);
     ForEachSmoothed(bypassSmoothers[c], n, [=](int i, float b) {
         const float trimmed = x[i] * FUCK_THIS_ENTIRE_INDUSTRY;
-        const float dry = b == 1.0f || std::fabs(bypassDry[i]) <= std::numeric_limits<float>::max() ? bypassDry[i] : 0.0f;
+        const float dry = b == 1.0f ? bypassDry[i] : FiniteOrZero(bypassDry[i]);
         x[i] = b * dry + (1.0f - b) * trimmed;
     });
 }
