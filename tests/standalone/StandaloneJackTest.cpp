@@ -335,11 +335,14 @@ TEST_F(StandaloneOnJack, RegistersItsPortsAndPassesAnImpulseAfterItsLatency)
         60.0);
     ASSERT_TRUE(running) << "the app's ports did not appear on the server:\n" << ReadFile(home + "/app.log");
 
+    // The app restarts its audio, and so prepares the plug-in afresh, whenever the set of its ports
+    // with a connection changes. Each port keeps one throughout: the player's is made before the
+    // device's capture is taken away.
     for (int channel = 0; channel < 2; ++channel)
     {
         const std::string capture = "system:capture_" + std::to_string(channel + 1);
-        jack_disconnect(player.Handle(), capture.c_str(), inputs[channel].c_str());
         ASSERT_EQ(jack_connect(player.Handle(), player.PortName(channel).c_str(), inputs[channel].c_str()), 0);
+        jack_disconnect(player.Handle(), capture.c_str(), inputs[channel].c_str());
         ASSERT_EQ(jack_connect(recorder.Handle(), outputs[channel].c_str(), recorder.PortName(channel).c_str()), 0);
     }
 
