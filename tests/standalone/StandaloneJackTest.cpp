@@ -1,11 +1,14 @@
 // The Standalone app on a JACK server with no sound card: a private server on JACK's dummy driver,
 // the app started on the tests' private display with a private home whose settings pick JACK and
-// unmute the input (what a user picks in the app's Audio/MIDI settings), and two clients of our own
-// that play impulses into the app's inputs and record its outputs.
+// unmute the input (what a user picks in the app's Audio/MIDI settings), and two clients of our own:
+// one plays noise into the app's inputs, the other records the app's outputs and, beside them, what
+// was played.
 //
 // All clients of the server run once per period in the order of their connections, so within one
-// period the player's samples pass through the app to the recorder: the impulse comes back after
-// exactly the plug-in's latency, scaled by its output trim.
+// period the player's samples pass through the app to the recorder. At its defaults the plug-in
+// passes its input on delayed by exactly its latency and scaled by its output trim, bit for bit. A
+// busy machine can still make a client miss a period now and then, which breaks the stream there;
+// what is asked is a long unbroken stretch in which the output is exactly that.
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+
+#include "TestSignals.h"
 
 namespace
 {
@@ -91,27 +96,28 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A JACK client of our own with one port per channel.
+// A JACK client of our own with `channels` ports of one direction.
 class TestClient
 {
 public:
-    TestClient(const char* name, unsigned long direction)
+    TestClient(const char* name, unsigned long direction, int channels)
     {
         client = jack_client_open(name, JackNoStartServer, nullptr);
         if (client == nullptr)
             return;
-        for (int channel = 0; channel < 2; ++channel)
+        for (int channel = 0; channel < channels; ++channel)
         {
             const std::string port = (direction == JackPortIsOutput ? "out_" : "in_") + std::to_string(channel + 1);
-            ports[channel] = jack_port_register(client, port.c_str(), JACK_DEFAULT_AUDIO_TYPE, direction, 0);
+            ports.push_back(jack_port_register(client, port.c_str(), JACK_DEFAULT_AUDIO_TYPE, direction, 0));
         }
+        buffers.resize(ports.size());
         jack_set_process_callback(client, &TestClient::Process, this);
     }
 
     virtual ~TestClient() { Close(); }
 
     bool Start() { return client != nullptr && jack_activate(client) == 0; }
-    std::string PortName(int channel) const { return jack_port_name(ports[channel]); }
+    std::string PortName(int channel) const { return jack_port_name(ports[static_cast<std::size_t>(channel)]); }
     jack_client_t* Handle() const { return client; }
 
     void Arm() { armed.store(true); }
@@ -125,107 +131,85 @@ protected:
         client = nullptr;
     }
 
-    // One period of `frames` samples starting at frame time `now`, once armed; `first` on the first.
-    virtual void Run(float* const* buffers, jack_nframes_t frames, jack_nframes_t now, bool first) = 0;
+    // One period of `frames` samples, once armed.
+    virtual void Run(float* const* buffers, jack_nframes_t frames) = 0;
 
 private:
     static int Process(jack_nframes_t frames, void* self)
     {
         auto& me = *static_cast<TestClient*>(self);
-        float* buffers[2];
-        for (int channel = 0; channel < 2; ++channel)
-            buffers[channel] = static_cast<float*>(jack_port_get_buffer(me.ports[channel], frames));
+        for (std::size_t channel = 0; channel < me.ports.size(); ++channel)
+            me.buffers[channel] = static_cast<float*>(jack_port_get_buffer(me.ports[channel], frames));
         if (me.armed.load())
-        {
-            me.Run(buffers, frames, jack_last_frame_time(me.client), !me.running);
-            me.running = true;
-        }
+            me.Run(me.buffers.data(), frames);
         else if (jack_port_flags(me.ports[0]) & JackPortIsOutput)
-            for (float* buffer : buffers)
+            for (float* buffer : me.buffers)
                 std::fill(buffer, buffer + frames, 0.0f);
         return 0;
     }
 
     jack_client_t* client = nullptr;
-    jack_port_t* ports[2] = {};
+    std::vector<jack_port_t*> ports;
+    std::vector<float*> buffers;
     std::atomic<bool> armed { false };
-    bool running = false;
 };
 
-// Plays an impulse on each channel every IMPULSE_SPACING frames, the first from the period after
-// the one it is armed in.
+// Plays a noise of its own on each channel, below the plug-in's limiter threshold, from when it is
+// armed; silence once it has played them out.
 class Player : public TestClient
 {
 public:
-    struct Impulse
-    {
-        jack_nframes_t offset;
-        float value;
-    };
-    static constexpr jack_nframes_t IMPULSE_SPACING = 16384;
-
-    explicit Player(std::vector<Impulse> impulsesToPlay)
-        : TestClient("sorrowmill-player", JackPortIsOutput), impulses(std::move(impulsesToPlay))
+    explicit Player(std::size_t length)
+        : TestClient("sorrowmill-player", JackPortIsOutput, 2),
+          noises { Noise(length, 0.5f, 1), Noise(length, 0.5f, 2) }
     {
     }
 
     ~Player() override { Close(); }
 
-    bool HasStarted() const { return started.load(); }
-    jack_nframes_t FirstImpulse() const { return firstImpulse.load(); }
-
 private:
-    void Run(float* const* buffers, jack_nframes_t frames, jack_nframes_t now, bool first) override
+    void Run(float* const* buffers, jack_nframes_t frames) override
     {
-        if (first)
-            firstImpulse.store(now + frames);
-        const jack_nframes_t from = firstImpulse.load();
-        for (int channel = 0; channel < 2; ++channel)
+        for (std::size_t channel = 0; channel < 2; ++channel)
             for (jack_nframes_t i = 0; i < frames; ++i)
-            {
-                const jack_nframes_t frame = now + i;
-                const bool due = frame >= from + impulses[channel].offset
-                                 && (frame - from - impulses[channel].offset) % IMPULSE_SPACING == 0;
-                buffers[channel][i] = due ? impulses[channel].value : 0.0f;
-            }
-        started.store(true);
+                buffers[channel][i] = played + i < noises[channel].size() ? noises[channel][played + i] : 0.0f;
+        played += frames;
     }
 
-    const std::vector<Impulse> impulses;
-    std::atomic<jack_nframes_t> firstImpulse { 0 };
-    std::atomic<bool> started { false };
+    const std::vector<float> noises[2];
+    std::size_t played = 0;
 };
 
-// Keeps every sample it is handed from the period it is armed in on, each at its frame time from
-// the start of that period.
+// Keeps every sample it is handed from the period it is armed in on, one after the other: the app's
+// outputs on its first two ports and what the player plays into the app on the other two, so that
+// the way in and the way out lie on one count of samples.
 class Recorder : public TestClient
 {
 public:
+    static constexpr int APP_OUTPUT = 0;
+    static constexpr int PLAYED = 2;
+
     explicit Recorder(std::size_t framesToKeep)
-        : TestClient("sorrowmill-recorder", JackPortIsInput), recording(2, std::vector<float>(framesToKeep, 0.0f))
+        : TestClient("sorrowmill-recorder", JackPortIsInput, 4), recording(4, std::vector<float>(framesToKeep, 0.0f))
     {
     }
 
     ~Recorder() override { Close(); }
 
-    jack_nframes_t StartFrame() const { return start.load(); }
     std::size_t FramesRecorded() const { return framesRecorded.load(); }
-    const std::vector<float>& Recording(int channel) const { return recording[channel]; }
+    const std::vector<float>& Recording(int port) const { return recording[static_cast<std::size_t>(port)]; }
 
 private:
-    void Run(float* const* buffers, jack_nframes_t frames, jack_nframes_t now, bool first) override
+    void Run(float* const* buffers, jack_nframes_t frames) override
     {
-        if (first)
-            start.store(now);
-        const std::size_t at = now - start.load();
-        for (int channel = 0; channel < 2; ++channel)
-            for (jack_nframes_t i = 0; i < frames && at + i < recording[channel].size(); ++i)
-                recording[channel][at + i] = buffers[channel][i];
-        framesRecorded.store(std::min(at + frames, recording[0].size()));
+        const std::size_t at = framesRecorded.load();
+        const std::size_t count = std::min<std::size_t>(frames, recording[0].size() - at);
+        for (std::size_t port = 0; port < recording.size(); ++port)
+            std::copy(buffers[port], buffers[port] + count, recording[port].begin() + static_cast<long>(at));
+        framesRecorded.store(at + count);
     }
 
     std::vector<std::vector<float>> recording;
-    std::atomic<jack_nframes_t> start { 0 };
     std::atomic<std::size_t> framesRecorded { 0 };
 };
 
@@ -306,19 +290,12 @@ protected:
     pid_t app = -1;
 };
 
-// The app may take a while to load the plug-in after its ports appear, passing silence until then;
-// the first impulse played after its output comes alive is the one measured.
-TEST_F(StandaloneOnJack, RegistersItsPortsAndPassesAnImpulseAfterItsLatency)
+// The app may take a while to load the plug-in after its ports appear, passing silence until then.
+TEST_F(StandaloneOnJack, RegistersItsPortsAndPassesItsInputOnAfterItsLatency)
 {
-    // Input and output channels one and two, impulses 100 samples apart, so a swap would show.
-    struct Expected
-    {
-        jack_nframes_t offset;
-        float value;
-    };
-    const Expected expected[] = { { LATENCY, 0.5f * TRIM }, { 100 + LATENCY, -0.25f * TRIM } };
-    Player player({ { 0, 0.5f }, { 100, -0.25f } });
-    Recorder recorder(SAMPLE_RATE * 90);
+    const std::size_t recordingLength = SAMPLE_RATE * 90;
+    Player player(recordingLength);
+    Recorder recorder(recordingLength);
     ASSERT_TRUE(player.Start() && recorder.Start());
 
     const std::vector<std::string> inputs = { std::string(APP) + ":in_1", std::string(APP) + ":in_2" };
@@ -341,49 +318,46 @@ TEST_F(StandaloneOnJack, RegistersItsPortsAndPassesAnImpulseAfterItsLatency)
     for (int channel = 0; channel < 2; ++channel)
     {
         const std::string capture = "system:capture_" + std::to_string(channel + 1);
-        ASSERT_EQ(jack_connect(player.Handle(), player.PortName(channel).c_str(), inputs[channel].c_str()), 0);
+        const std::string played = player.PortName(channel);
+        ASSERT_EQ(jack_connect(player.Handle(), played.c_str(), inputs[channel].c_str()), 0);
         jack_disconnect(player.Handle(), capture.c_str(), inputs[channel].c_str());
-        ASSERT_EQ(jack_connect(recorder.Handle(), outputs[channel].c_str(), recorder.PortName(channel).c_str()), 0);
+        ASSERT_EQ(jack_connect(recorder.Handle(), outputs[channel].c_str(),
+                               recorder.PortName(Recorder::APP_OUTPUT + channel).c_str()),
+                  0);
+        ASSERT_EQ(jack_connect(recorder.Handle(), played.c_str(), recorder.PortName(Recorder::PLAYED + channel).c_str()),
+                  0);
     }
 
     recorder.Arm();
     player.Arm();
-    ASSERT_TRUE(WaitFor([&] { return player.HasStarted(); }, 10.0));
-    // Frames from the start of the recording; the recorder was armed first.
-    const std::size_t firstImpulse = player.FirstImpulse() - recorder.StartFrame();
 
-    std::size_t alive = 0;
-    std::size_t scanned = 0;
-    const auto& left = recorder.Recording(0);
-    const bool cameAlive = WaitFor(
+    // Each output sample against the sample played a latency earlier on the same channel, trimmed;
+    // independent noises on the two channels, so a swap, a sample too early or too late, or a change
+    // of level breaks the match.
+    const std::size_t wanted = 4 * LATENCY;
+    std::size_t checked = LATENCY;
+    std::size_t unbroken = 0;
+    std::size_t longest = 0;
+    const bool passed = WaitFor(
         [&] {
-            for (const std::size_t end = recorder.FramesRecorded(); scanned < end && alive == 0; ++scanned)
-                alive = left[scanned] != 0.0f ? scanned : 0;
-            return alive > 0;
+            for (const std::size_t end = recorder.FramesRecorded(); checked < end && unbroken < wanted; ++checked)
+            {
+                bool same = true;
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const float out = recorder.Recording(Recorder::APP_OUTPUT + channel)[checked];
+                    const float in = recorder.Recording(Recorder::PLAYED + channel)[checked - LATENCY];
+                    same = same && in != 0.0f && out == in * TRIM;
+                }
+                unbroken = same ? unbroken + 1 : 0;
+                longest = std::max(longest, unbroken);
+            }
+            return unbroken >= wanted || checked >= recordingLength;
         },
-        60.0);
-    ASSERT_TRUE(cameAlive) << "nothing came out of the app:\n" << ReadFile(home + "/app.log");
-
-    const std::size_t spacing = Player::IMPULSE_SPACING;
-    const std::size_t impulse = firstImpulse + ((alive - firstImpulse) / spacing + 1) * spacing;
-    const std::size_t lastFrameNeeded = impulse + 100 + LATENCY + 2 * PERIOD;
-    ASSERT_LT(lastFrameNeeded, left.size());
-    ASSERT_TRUE(WaitFor([&] { return recorder.FramesRecorded() > lastFrameNeeded; }, 30.0));
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        SCOPED_TRACE("channel " + std::to_string(channel + 1));
-        const auto& kept = recorder.Recording(channel);
-        const std::size_t at = impulse + expected[channel].offset;
-        EXPECT_NEAR(kept[at], expected[channel].value, 1e-6f);
-
-        // Nothing else passes: the recording is silent from the impulse's way in to well after it
-        // came out (the one before it came out earlier still).
-        float loudestElsewhere = 0.0f;
-        for (std::size_t i = impulse; i < at + 2 * PERIOD; ++i)
-            if (i != at)
-                loudestElsewhere = std::max(loudestElsewhere, std::abs(kept[i]));
-        EXPECT_LT(loudestElsewhere, 1e-6f);
-    }
+        90.0);
+    EXPECT_TRUE(passed && unbroken >= wanted)
+        << "the longest stretch of output that was the input a latency earlier, trimmed, has " << longest
+        << " samples:\n"
+        << ReadFile(home + "/app.log");
 }
 } // namespace
