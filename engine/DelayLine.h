@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Limiter.h"
+#include "OnePoleSmoother.h"
 
 // A delay line of fixed capacity whose delay, in samples and fractions of a sample, glides
 // exponentially toward its target and is read with linear interpolation. BasicDelay and

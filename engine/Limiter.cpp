@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-float OnePoleCoefficient(int n) noexcept
-{
-    if (n <= 0)
-        return 1.0f;
-    return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(static_cast<float>(n))));
-}
-
 namespace
 {
 constexpr float thresholdFloat = 0.84139514f; // 10^(-1.5/20)

@@ -83,12 +83,12 @@ public:
     std::unique_ptr<double[]> phaseAccumulator;
     float cage = 32.0f;
 
-private:
     // Each source bin's wrapped frequency and target bin within a frame, before they are gathered
     // onto their target bins.
     std::unique_ptr<float[]> wrappedFrequency;
     std::unique_ptr<uint32_t[]> wrappedBin;
 
+private:
     // The band layout of the current Cage setting, per source bin: the edges of the bin's band in
     // bins and in hertz (as SpanOfBand gives them), its width in hertz, and the reciprocals of its
     // width and its count of bins. Sources run from sourceBegin to sourceEnd; layoutLo0 is the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Limiter.h"
+#include "OnePoleSmoother.h"
 #include "TestSignals.h"
 
 TEST(OnePoleCoefficient, TimeConstantsInSamples)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "PVOCRotate.h"
@@ -197,52 +199,93 @@ TEST(Rotate, SeveralSourcesOnOneBinAddUpAndTheHighestFrequencyStays)
 }
 
 // The band mapping of a frame against its plain statement: band by band, source bin by source bin
-// in order, each bin wrapped with the library fmod. Random measured frequencies (and exact bin
-// centres) under ratios and Cage values up to hostile ones, compared bit for bit, with the ratio
-// changing between frames and, where the sweep of ratios turns back, the Cage setting alone.
+// in order, each bin wrapped by WrapPartial with the library fmod. The frame's vectorised passes
+// must give every source bin WrapPartial's target bin and frequency, bit for bit, and gather the
+// same spectrum. The settings are the table's ratios under each of its Cage values (hostile ones
+// included), the ratio changing from frame to frame and, where the sweep of ratios turns back, the
+// Cage setting alone; then random pairs: ratios of either sign and every magnitude from 2^-20 to
+// beyond the clamp at 1e30 (on the way the quotients outgrow what the passes take, and the library
+// fmod takes over), and Cage values from 1 to 64, whole and fractional. Measured frequencies are
+// random: a third exact bin centres, a third within two bins of the centre, a third anywhere up
+// to the sample rate.
 TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
 {
-    const float ratios[] = { 1.37f, 1.0f, 0.6f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, -1.0f, 7.3f, 1.0e6f, -3.3e29f, 1.0e30f };
+    constexpr float ratioLimit = 1.0e30f; // the rotator applies no ratio beyond this, either sign
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> ratios = { 1.37f, 1.0f, 0.6f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, -1.0f, 7.3f, 1.0e6f, -3.3e29f,
+                                        1.0e30f, -1.0e30f, std::nextafter(ratioLimit, 0.0f),
+                                        std::nextafter(ratioLimit, inf), -std::numeric_limits<float>::max(), inf };
     const float cages[] = { 16.0f, 22.5f, 1.0f, 1.5f, 64.0f, 0.0f, -5.0f, 1.0e10f };
-    for (unsigned rate : { 44100u, 48000u, 8000u, 384000u })
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+
+    const auto bits = [](float x) {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (unsigned rate : { 44100u, 48000u, 8000u, 22050u, 96000u, 384000u })
     {
-        PVOC::Rotate rotator(frameSize, rate, overlap);
-        const double b = static_cast<double>(rate) / frameSize;
-        const auto noise = Noise(2 * frameSize, 1.0f, rate);
+        std::vector<std::pair<float, float>> settings; // Cage, ratio
         std::size_t sweep = 0;
         for (float cage : cages)
-            for (std::size_t r = 0; r < std::size(ratios); ++r)
-            {
-                const float ratio = ratios[sweep++ / std::size(ratios) % 2 == 0 ? r : std::size(ratios) - 1 - r];
-                for (uint32_t k = 0; k < frameSize; ++k)
-                {
-                    rotator.magnitude[k] = noise[k] + 1.0f;
-                    rotator.analysisFrequency[k] = k % 3 == 0 ? static_cast<float>(k * b)
-                                                              : static_cast<float>((noise[frameSize + k] + 1.0f) * 0.5f * rate);
-                }
-                rotator.cage = cage;
-                rotator.ratio = ratio;
-                rotator.WrapBands();
+            for (std::size_t r = 0; r < ratios.size(); ++r)
+                settings.emplace_back(cage, ratios[sweep++ / ratios.size() % 2 == 0 ? r : ratios.size() - 1 - r]);
+        for (int i = 0; i < 200; ++i)
+        {
+            const float cage = i % 2 == 0 ? std::floor(unit(random) * 64.0f) + 1.0f : 1.0f + unit(random) * 63.0f;
+            const float sign = unit(random) < 0.5f ? -1.0f : 1.0f;
+            settings.emplace_back(cage, sign * std::exp2(unit(random) * 130.0f - 20.0f));
+        }
 
-                std::vector<float> frequency(frameSize / 2 + 1, 0.0f), magnitude(frameSize / 2 + 1, 0.0f);
-                const uint32_t lo0 = rotator.ForEachBand(cage, [&](double lo, double hi) {
-                    for (auto k = static_cast<uint32_t>(lo); k < hi; ++k)
-                    {
-                        const auto target = PVOC::Rotate::WrapPartial(lo, hi, b, rotator.analysisFrequency[k], k, ratio);
-                        frequency[target.bin] = target.frequency;
-                        magnitude[target.bin] = rotator.magnitude[k] + magnitude[target.bin];
-                    }
-                });
-                for (uint32_t k = 0; k < lo0; ++k)
-                {
-                    frequency[k] = rotator.analysisFrequency[k];
-                    magnitude[k] = rotator.magnitude[k];
-                }
-                ASSERT_EQ(std::memcmp(frequency.data(), rotator.synthesisFrequency.get(), frequency.size() * sizeof(float)), 0)
-                    << rate << " Hz, Cage " << cage << ", ratio " << ratio;
-                ASSERT_EQ(std::memcmp(magnitude.data(), rotator.synthesisMagnitude.get(), magnitude.size() * sizeof(float)), 0)
-                    << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+        PVOC::Rotate rotator(frameSize, rate, overlap);
+        const double b = static_cast<double>(rate) / frameSize;
+        for (const auto& [cage, ratio] : settings)
+        {
+            const float applied = std::clamp(ratio, -ratioLimit, ratioLimit);
+            for (uint32_t k = 0; k < frameSize; ++k)
+            {
+                rotator.magnitude[k] = 2.0f * unit(random);
+                const double near = static_cast<double>(k) + 4.0 * unit(random) - 2.0;
+                rotator.analysisFrequency[k] = k % 3 == 0   ? static_cast<float>(k * b)
+                                               : k % 3 == 1 ? static_cast<float>(near * b)
+                                                            : unit(random) * static_cast<float>(rate);
             }
+            rotator.cage = cage;
+            rotator.ratio = ratio;
+            rotator.WrapBands();
+
+            std::vector<float> frequency(frameSize / 2 + 1, 0.0f), magnitude(frameSize / 2 + 1, 0.0f);
+            uint32_t mismatch = frameSize; // the first source bin the passes wrap otherwise
+            PVOC::Rotate::Target expected{};
+            const uint32_t lo0 = rotator.ForEachBand(cage, [&](double lo, double hi) {
+                for (auto k = static_cast<uint32_t>(lo); k < hi; ++k)
+                {
+                    const auto target = PVOC::Rotate::WrapPartial(lo, hi, b, rotator.analysisFrequency[k], k, applied);
+                    if (mismatch == frameSize && (rotator.wrappedBin[k] != target.bin
+                                                  || bits(rotator.wrappedFrequency[k]) != bits(target.frequency)))
+                    {
+                        mismatch = k;
+                        expected = target;
+                    }
+                    frequency[target.bin] = target.frequency;
+                    magnitude[target.bin] = rotator.magnitude[k] + magnitude[target.bin];
+                }
+            });
+            ASSERT_EQ(mismatch, frameSize)
+                << rate << " Hz, Cage " << cage << ", ratio " << ratio << ": bin " << mismatch << " goes to bin "
+                << rotator.wrappedBin[mismatch] << " at " << rotator.wrappedFrequency[mismatch]
+                << " Hz, WrapPartial says bin " << expected.bin << " at " << expected.frequency << " Hz";
+            for (uint32_t k = 0; k < lo0; ++k)
+            {
+                frequency[k] = rotator.analysisFrequency[k];
+                magnitude[k] = rotator.magnitude[k];
+            }
+            ASSERT_EQ(std::memcmp(frequency.data(), rotator.synthesisFrequency.get(), frequency.size() * sizeof(float)), 0)
+                << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+            ASSERT_EQ(std::memcmp(magnitude.data(), rotator.synthesisMagnitude.get(), magnitude.size() * sizeof(float)), 0)
+                << rate << " Hz, Cage " << cage << ", ratio " << ratio;
+        }
     }
 }
 

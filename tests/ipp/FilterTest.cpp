@@ -1,7 +1,7 @@
 // IPP::FixedLowPassFilter, IPP::FIRFilter and IPP::Convolver, and the convolution beneath the
 // convolver in both of its forms.
 
-#include "IPPWrapper.h"
+#include "IPPFilters.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // IPP::Resample: its history and buffer sizes, streaming without loss whatever the block sizes, and
 // the quality of a conversion there and back.
 
-#include "IPPWrapper.h"
+#include "IPPFilters.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
