@@ -10,7 +10,7 @@ LookAndFeel_Grimbleworth::~LookAndFeel_Grimbleworth() = default;
 // top of the range reaches the last one.
 static int FrameIndex(const TextureSlider& knob, double p)
 {
-    return (int) ((double) (knob.numFrames - 1) * p);
+    return static_cast<int>(static_cast<double>(knob.numFrames - 1) * p);
 }
 
 static void DrawFrame(juce::Graphics& g, const TextureSlider& knob, double p, int x, int y, int width, int height)
@@ -41,17 +41,20 @@ void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y,
     // (X, Y) puts that centre on the centre of the knob's component whatever the angle and scale.
     if (auto* texture = knob->texture.get())
     {
-        const float textureWidth = (float) texture->getWidth();
-        const float textureHeight = (float) texture->getHeight();
+        const float textureWidth = static_cast<float>(texture->getWidth());
+        const float textureHeight = static_cast<float>(texture->getHeight());
         const double scale = knob->GetScale();
 
+        const float angle = static_cast<float>(knob->GetRotation());
         const auto transform = juce::AffineTransform()
-                                   .rotated((float) knob->GetRotation(), textureWidth * 0.5f, textureHeight * 0.5f)
-                                   .scaled((float) scale);
+                                   .rotated(angle, textureWidth * 0.5f, textureHeight * 0.5f)
+                                   .scaled(static_cast<float>(scale));
         texture->setTransform(transform);
 
-        const float textureX = (float) (slider.getWidth() * 0.5) - (float) (textureWidth * scale * 0.5) + (float) x;
-        const float textureY = (float) (slider.getHeight() * 0.5) - (float) (textureHeight * scale * 0.5) + (float) y;
+        const float textureX = static_cast<float>(slider.getWidth() * 0.5)
+                               - static_cast<float>(textureWidth * scale * 0.5) + static_cast<float>(x);
+        const float textureY = static_cast<float>(slider.getHeight() * 0.5)
+                               - static_cast<float>(textureHeight * scale * 0.5) + static_cast<float>(y);
         texture->drawAt(g, textureX, textureY, 1.0f);
     }
 

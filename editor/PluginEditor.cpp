@@ -24,14 +24,14 @@ double OffsetKnobScale(double) { return 1.0; }
 
 // The background filmstrip: 91 frames of 620 x 356; the big knob: 91 frames of 287 x 287, of
 // which rows 47..286 show, at x = 166 in the background frame.
-constexpr int NUM_FRAMES = 91;
-constexpr int BACKGROUND_FRAME_HEIGHT = 356;
-constexpr int BIG_KNOB_FRAME_SIZE = 287;
-constexpr int BIG_KNOB_HIDDEN_ROWS = 47;
-constexpr int BIG_KNOB_X = 166;
+constexpr int filmstripFrames = 91;
+constexpr int backgroundFrameHeight = 356;
+constexpr int bigKnobFrameSize = 287;
+constexpr int bigKnobHiddenRows = 47;
+constexpr int bigKnobX = 166;
 
 // Paint passes a caption stays after its knob is let go.
-constexpr int CAPTION_PASSES = 30;
+constexpr int captionPasses = 30;
 } // namespace
 
 juce::String FormatNameFor(juce::AudioProcessor::WrapperType wrapperType)
@@ -77,7 +77,7 @@ juce::String Fixed(double value, int decimals)
     return juce::String(text.str());
 }
 
-const juce::String DEGREE_SIGN = juce::String::charToString((juce::juce_wchar)0x00B0);
+const juce::String degreeSign = juce::String::charToString(static_cast<juce::juce_wchar>(0x00B0));
 } // namespace
 
 juce::Rectangle<int> HelpHoverArea(HelpTopic topic)
@@ -171,7 +171,7 @@ juce::Point<float> HelpPhrasePosition(HelpTopic topic)
 
 juce::String CageReadout(double cage) { return Fixed(cage, 1); }
 
-juce::String ToothReadout(double tooth) { return (tooth > 0.0 ? "+" : "") + Fixed(tooth, 0) + DEGREE_SIGN; }
+juce::String ToothReadout(double tooth) { return (tooth > 0.0 ? "+" : "") + Fixed(tooth, 0) + degreeSign; }
 
 juce::String AetherReadout(double aether) { return Fixed(aether, 0); }
 
@@ -220,14 +220,14 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
     };
     const auto setStrip = [](TextureSlider& knob, const juce::Image& strip) {
         knob.knobStrip = strip;
-        knob.numFrames = NUM_FRAMES;
+        knob.numFrames = filmstripFrames;
         knob.frameWidth = strip.getWidth();
-        knob.frameHeight = strip.getHeight() / NUM_FRAMES;
+        knob.frameHeight = strip.getHeight() / filmstripFrames;
     };
     const auto setTexture = [](TextureSlider& knob, const char* svg, int size, double (*rotation)(double),
                                double (*scale)(double)) {
         knob.useTexture = true;
-        knob.texture = juce::Drawable::createFromImageData(svg, (size_t)size);
+        knob.texture = juce::Drawable::createFromImageData(svg, static_cast<size_t>(size));
         knob.rotationFunction = rotation;
         knob.scaleFunction = scale;
     };
@@ -301,12 +301,12 @@ void SorrowmillAudioProcessorEditor::CompositeToothKnobIntoBackground()
     juce::Graphics g(backgroundStrip);
     const auto bigKnobStrip = LoadPng(BinaryData::bigknob_filmstrip91frms287x287each_png,
                                       BinaryData::bigknob_filmstrip91frms287x287each_pngSize);
-    constexpr int shownRows = BIG_KNOB_FRAME_SIZE - BIG_KNOB_HIDDEN_ROWS;
+    constexpr int shownRows = bigKnobFrameSize - bigKnobHiddenRows;
 
-    for (int i = 0; i < NUM_FRAMES; ++i)
+    for (int i = 0; i < filmstripFrames; ++i)
         g.drawImage(bigKnobStrip,
-                    BIG_KNOB_X, BACKGROUND_FRAME_HEIGHT * i, BIG_KNOB_FRAME_SIZE, shownRows,
-                    0, BIG_KNOB_HIDDEN_ROWS + BIG_KNOB_FRAME_SIZE * i, BIG_KNOB_FRAME_SIZE, shownRows,
+                    bigKnobX, backgroundFrameHeight * i, bigKnobFrameSize, shownRows,
+                    0, bigKnobHiddenRows + bigKnobFrameSize * i, bigKnobFrameSize, shownRows,
                     false);
 }
 
@@ -347,19 +347,19 @@ void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
     if (cageSlider.isMouseButtonDown() && tooth == 0.0f && aether == 455.0f)
     {
         currentSubtitle = &subtitleCage;
-        subtitleCountdown = CAPTION_PASSES;
+        subtitleCountdown = captionPasses;
     }
     else if (aether == 455.0f)
     {
         if (aetherAspectSlider.isMouseButtonDown())
         {
             currentSubtitle = &subtitleAspect;
-            subtitleCountdown = CAPTION_PASSES;
+            subtitleCountdown = captionPasses;
         }
         else if (aetherFocusSlider.isMouseButtonDown())
         {
             currentSubtitle = &subtitleFocus;
-            subtitleCountdown = CAPTION_PASSES;
+            subtitleCountdown = captionPasses;
         }
     }
 
@@ -367,7 +367,7 @@ void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
     if (currentSubtitle != nullptr && currentSubtitle->isValid())
         g.drawImageAt(*currentSubtitle, 310 - currentSubtitle->getWidth() / 2, 341 - currentSubtitle->getHeight());
 
-    // The caption outlasts the hold by CAPTION_PASSES paint passes.
+    // The caption outlasts the hold by captionPasses paint passes.
     if (subtitleCountdown != 0)
         --subtitleCountdown;
     else

@@ -37,7 +37,7 @@ double TextureSlider::GetScale()
 // timer tick like any other change of the parameter.
 void TextureSlider::mouseDoubleClick(const juce::MouseEvent&)
 {
-    parameter->setValueNotifyingHost(parameter->convertTo0to1((float) getDoubleClickReturnValue()));
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(getDoubleClickReturnValue())));
 }
 
 void TextureSlider::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&)
@@ -70,14 +70,14 @@ void TextureSlider::valueChanged()
     if (!isMouseButtonDown())
         return;
 
-    parameter->setValueNotifyingHost(parameter->convertTo0to1((float) v));
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(v)));
 }
 
 void TextureSlider::timerCallback()
 {
     const float v = parameter->get();
 
-    if (v == (float) getValue())
+    if (v == static_cast<float>(getValue()))
         return;
 
     if (isMouseButtonDown())
@@ -88,5 +88,5 @@ void TextureSlider::timerCallback()
     if (std::isnan(v))
         return;
 
-    setValue((double) v, juce::sendNotificationAsync);
+    setValue(static_cast<double>(v), juce::sendNotificationAsync);
 }

@@ -72,6 +72,45 @@ void ZeroNonFinite(int n, float* x)
         x[i] = FiniteOrZero(x[i]);
 }
 
+// The chain's objects as prepareToPlay builds them for each channel.
+std::shared_ptr<PVOC::Rotate> MakeRotator(unsigned sampleRate)
+{
+    return std::make_shared<PVOC::Rotate>(rotatorFrameSize, sampleRate, rotatorOverlap);
+}
+
+// An Aether delay line: it glides to each new delay with a time constant of glideTime samples.
+std::shared_ptr<FractionalDelay> MakeAetherDelay(int capacity, int glideTime)
+{
+    auto line = std::make_shared<FractionalDelay>(capacity);
+    line->delaySmoother.coef = OnePoleCoefficient(glideTime);
+    return line;
+}
+
+// A dry copy's delay line, holding `delay` samples from the start.
+std::shared_ptr<BasicDelay> MakeDryDelay(int delay)
+{
+    auto line = std::make_shared<BasicDelay>(dryDelayCapacity);
+    line->delaySmoother.coef = 0.63212055f; // 1 - 1/e
+    line->SetDelayNow(delay);
+    return line;
+}
+
+// A smoother with a time constant of `time` samples that takes its next target at once; the
+// target it has stays.
+void PrepareSmoother(OnePoleSmoother& smoother, int time)
+{
+    smoother.coef = OnePoleCoefficient(time);
+    smoother.SnapToTarget();
+}
+
+// Sets the rotator to `ratio` within `cage` bands and turns n samples in place.
+void RunRotator(PVOC::Rotate& rotator, float ratio, float cage, int n, float* samples)
+{
+    rotator.ratio = ratio;
+    rotator.cage = cage;
+    rotator.Process(static_cast<unsigned>(n), samples);
+}
+
 // Calls body(i, value) for i = 0..n-1 with the smoother's next value. A smoother that has settled
 // returns the same value for the whole block, so the loop then runs on a constant and vectorises.
 template <typename Body>
@@ -133,37 +172,27 @@ void SorrowmillAudioProcessor::prepareToPlay(double hostSampleRate, int samplesP
     int latency = 0;
     for (size_t c = 0; c < 2; ++c)
     {
-        mainRotators[c] = std::make_shared<PVOC::Rotate>(rotatorFrameSize, rotatorRate, rotatorOverlap);
-        upRotators[c] = std::make_shared<PVOC::Rotate>(rotatorFrameSize, rotatorRate, rotatorOverlap);
-        downRotators[c] = std::make_shared<PVOC::Rotate>(rotatorFrameSize, rotatorRate, rotatorOverlap);
+        mainRotators[c] = MakeRotator(rotatorRate);
+        upRotators[c] = MakeRotator(rotatorRate);
+        downRotators[c] = MakeRotator(rotatorRate);
 
-        aetherUpDelays[c] = std::make_shared<FractionalDelay>(aetherCapacity);
-        aetherUpDelays[c]->delaySmoother.coef = OnePoleCoefficient(glideTime);
-        aetherDownDelays[c] = std::make_shared<FractionalDelay>(aetherCapacity);
-        aetherDownDelays[c]->delaySmoother.coef = OnePoleCoefficient(glideTime);
+        aetherUpDelays[c] = MakeAetherDelay(aetherCapacity, glideTime);
+        aetherDownDelays[c] = MakeAetherDelay(aetherCapacity, glideTime);
 
-        aetherLevelSmoothers[c].coef = OnePoleCoefficient(shortTime);
-        aetherLevelSmoothers[c].SnapToTarget();
-        toothMixSmoothers[c].coef = OnePoleCoefficient(toothTime);
-        toothMixSmoothers[c].SnapToTarget();
-        bypassSmoothers[c].coef = OnePoleCoefficient(shortTime);
-        bypassSmoothers[c].SnapToTarget();
+        PrepareSmoother(aetherLevelSmoothers[c], shortTime);
+        PrepareSmoother(toothMixSmoothers[c], toothTime);
+        PrepareSmoother(bypassSmoothers[c], shortTime);
 
         limiters[c] = std::make_shared<Limiter>(sampleRate, limiterRingSize);
         limiters[c]->Reset();
 
-        // The rotator delays by a frame plus a hop; the limiter adds its look-ahead.
+        // The rotator delays by a frame plus a hop; the limiter adds its look-ahead. The Tooth's dry
+        // copy lines up with the rotated signal, the bypass's with the limited one.
         const auto& rotator = *mainRotators[c];
         const int rotatorLatency = static_cast<int>(static_cast<float>(rotator.fftSize) + rotator.hopSizeFloat);
         const int limiterLatency = static_cast<int>(limiters[c]->EffectiveLookahead());
-
-        toothDryDelays[c] = std::make_shared<BasicDelay>(dryDelayCapacity);
-        toothDryDelays[c]->delaySmoother.coef = 0.63212055f;
-        toothDryDelays[c]->SetDelayNow(rotatorLatency);
-
-        bypassDryDelays[c] = std::make_shared<BasicDelay>(dryDelayCapacity);
-        bypassDryDelays[c]->delaySmoother.coef = 0.63212055f;
-        bypassDryDelays[c]->SetDelayNow(limiterLatency + rotatorLatency);
+        toothDryDelays[c] = MakeDryDelay(rotatorLatency);
+        bypassDryDelays[c] = MakeDryDelay(limiterLatency + rotatorLatency);
 
         if (c == 0)
             latency = limiterLatency + rotatorLatency;
@@ -240,28 +269,26 @@ void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& bu
         processChannel(0, left, piece, settings);
         if (right != nullptr)
             processChannel(1, right, piece, settings);
-
-        // The two limiters run side by side: each one's envelope is a chain of dependent steps,
-        // and two independent chains overlap in the processor where one after the other cannot.
-        if (right != nullptr)
-            Limiter::ProcessBlocks(*limiters[0], left, *limiters[1], right, piece);
-        else
-            limiters[0]->ProcessBlock(piece, left);
-
-        crossfadeToBypass(0, left, piece);
-        if (right != nullptr)
-            crossfadeToBypass(1, right, piece);
+        limitTrimAndBypass(left, right, piece, settings.bypass);
         start += piece;
     } while (start < numSamples);
 }
 
-// The road of one block through one channel.
+// The road of one block through one channel up to the limiter, which limitTrimAndBypass then runs
+// for both channels at once.
 void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const BlockSettings& settings)
 {
-    bypassSmoothers[c].SetTarget(settings.bypass);
+    splitInput(c, x, n);
+    mixTooth(c, x, n, settings);
+    addAetherLayer(c, x, n, settings);
+}
 
-    // Bypass passes the input as it came. Everything else takes a sample that is not a finite
-    // number as 0, so no rotator, delay line or limiter ever holds one.
+// Copies the input for the bypass, the Aether layer and the Tooth's dry side, and delays the two dry
+// copies so that each lines up with the signal it is crossfaded with. The bypass copy keeps the
+// input as it came. Everything else takes a sample that is not a finite number as 0, so no
+// rotator, delay line or limiter ever holds one.
+void SorrowmillAudioProcessor::splitInput(size_t c, float* x, int n)
+{
     float* bypassDry = bypassDryOf(c);
     IPP::Copy(n, x, bypassDry);
     ZeroNonFinite(n, x);
@@ -271,44 +298,55 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
 
     toothDryDelays[c]->ProcessInPlace(n, toothDryScratch.data());
     bypassDryDelays[c]->ProcessInPlace(n, bypassDry);
+}
 
-    // Tooth: the main rotator, scaled, crossfaded with the dry copy delayed by the rotator latency.
+// Tooth: the main rotator, scaled, crossfaded with the dry copy delayed by the rotator latency.
+void SorrowmillAudioProcessor::mixTooth(size_t c, float* x, int n, const BlockSettings& settings)
+{
     toothMixSmoothers[c].SetTarget(settings.toothAmount);
 
-    auto& mainRotator = *mainRotators[c];
-    mainRotator.ratio = settings.ratio;
-    mainRotator.cage = settings.cage;
-    mainRotator.Process(static_cast<unsigned>(n), x);
+    RunRotator(*mainRotators[c], settings.ratio, settings.cage, n, x);
     IPP::MulConstantInPlace(n, x, SCALE_ROTATOR_OUTPUT);
 
     const float* toothDry = toothDryScratch.data();
     ForEachSmoothed(toothMixSmoothers[c], n, [=](int i, float m) { x[i] = (1.0f - m) * toothDry[i] + m * x[i]; });
+}
 
-    // Aether: two copies delayed by d and 2d, turned above and below the Tooth ratio.
+// Aether: two copies delayed by d and 2d, turned above and below the Tooth ratio, added at the
+// Aether level. A mix that overflowed to a non-finite value reaches the limiter as 0.
+void SorrowmillAudioProcessor::addAetherLayer(size_t c, float* x, int n, const BlockSettings& settings)
+{
+    float* up = aetherUpScratch.data();
+    float* down = aetherDownScratch.data();
+
     const float d = settings.aetherDelay;
     aetherUpDelays[c]->SetDelay(d);
     aetherDownDelays[c]->SetDelay(d + d);
-    aetherUpDelays[c]->ProcessInPlace(n, aetherUpScratch.data());
-    aetherDownDelays[c]->ProcessInPlace(n, aetherDownScratch.data());
+    aetherUpDelays[c]->ProcessInPlace(n, up);
+    aetherDownDelays[c]->ProcessInPlace(n, down);
 
-    auto& upRotator = *upRotators[c];
-    upRotator.ratio = settings.ratio + settings.aetherShift;
-    upRotator.cage = settings.cage;
-    upRotator.Process(static_cast<unsigned>(n), aetherUpScratch.data());
-    auto& downRotator = *downRotators[c];
-    downRotator.ratio = settings.ratio - settings.aetherShift;
-    downRotator.cage = settings.cage;
-    downRotator.Process(static_cast<unsigned>(n), aetherDownScratch.data());
+    RunRotator(*upRotators[c], settings.ratio + settings.aetherShift, settings.cage, n, up);
+    RunRotator(*downRotators[c], settings.ratio - settings.aetherShift, settings.cage, n, down);
 
     aetherLevelSmoothers[c].SetTarget(settings.aetherLevel);
-
-    // Mix; a mix that overflowed to a non-finite value reaches the limiter as 0. The limiter runs
-    // next, for both channels at once, then the trim and the bypass crossfade.
-    const float* up = aetherUpScratch.data();
-    const float* down = aetherDownScratch.data();
     ForEachSmoothed(aetherLevelSmoothers[c], n, [=](int i, float level) {
         x[i] = FiniteOrZero((up[i] + down[i]) * level + x[i]);
     });
+}
+
+// The limiters, then the trim and the bypass crossfade of each channel; right is null for mono.
+// The two limiters run side by side: each one's envelope is a chain of dependent steps, and two
+// independent chains overlap in the processor where one after the other cannot.
+void SorrowmillAudioProcessor::limitTrimAndBypass(float* left, float* right, int n, float bypass)
+{
+    if (right != nullptr)
+        Limiter::ProcessBlocks(*limiters[0], left, *limiters[1], right, n);
+    else
+        limiters[0]->ProcessBlock(n, left);
+
+    crossfadeToBypass(0, left, n, bypass);
+    if (right != nullptr)
+        crossfadeToBypass(1, right, n, bypass);
 }
 
 // Trim the limited signal and crossfade toward the dry copy delayed by the whole latency. The dry
@@ -316,8 +354,10 @@ void SorrowmillAudioProcessor::processChannel(size_t c, float* x, int n, const B
 // that counts a non-finite dry sample as 0, so it cannot spoil the processed signal. Each stage of
 // the chain runs over the block in turn; the smoothers and the limiter are independent of each
 // other, so this is the same as running them sample by sample.
-void SorrowmillAudioProcessor::crossfadeToBypass(size_t c, float* x, int n)
+void SorrowmillAudioProcessor::crossfadeToBypass(size_t c, float* x, int n, float bypass)
 {
+    bypassSmoothers[c].SetTarget(bypass);
+
     const float* bypassDry = bypassDryOf(c);
     ForEachSmoothed(bypassSmoothers[c], n, [=](int i, float b) {
         const float trimmed = x[i] * FUCK_THIS_ENTIRE_INDUSTRY;

@@ -98,8 +98,18 @@ private:
     };
 
     void processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState state);
+    // One channel's stages up to the limiter: splitInput, mixTooth, addAetherLayer.
     void processChannel(size_t channel, float* samples, int numSamples, const BlockSettings& settings);
-    void crossfadeToBypass(size_t channel, float* samples, int numSamples);
+
+    // The stages of the chain, in the order a block runs through them.
+    void splitInput(size_t channel, float* samples, int numSamples);
+    void mixTooth(size_t channel, float* samples, int numSamples, const BlockSettings& settings);
+    void addAetherLayer(size_t channel, float* samples, int numSamples, const BlockSettings& settings);
+    // Both channels' limiters, then each channel's crossfadeToBypass; right is null for mono.
+    void limitTrimAndBypass(float* left, float* right, int numSamples, float bypass);
+    // Trims one channel and crossfades it toward its delayed dry copy by the bypass amount.
+    void crossfadeToBypass(size_t channel, float* samples, int numSamples, float bypass);
+
     // The channel's stretch of bypassDryScratch.
     float* bypassDryOf(size_t channel);
     void announceParameterValuesToLV2Host();

@@ -28,12 +28,12 @@ Ipp8u* ippsMalloc_8u(int len) { return static_cast<Ipp8u*>(allocateBytes(len)); 
 
 Ipp32f* ippsMalloc_32f(int len)
 {
-    return static_cast<Ipp32f*>(allocateBytes(static_cast<long long>(len) * (long long)sizeof(Ipp32f)));
+    return static_cast<Ipp32f*>(allocateBytes(static_cast<long long>(len) * static_cast<long long>(sizeof(Ipp32f))));
 }
 
 Ipp64f* ippsMalloc_64f(int len)
 {
-    return static_cast<Ipp64f*>(allocateBytes(static_cast<long long>(len) * (long long)sizeof(Ipp64f)));
+    return static_cast<Ipp64f*>(allocateBytes(static_cast<long long>(len) * static_cast<long long>(sizeof(Ipp64f))));
 }
 
 } // extern "C"

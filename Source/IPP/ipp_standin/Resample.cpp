@@ -32,7 +32,7 @@ double besselI0(double x)
     const double quarterSquare = 0.25 * x * x;
     for (int k = 1; k < 200; ++k)
     {
-        term *= quarterSquare / (double(k) * double(k));
+        term *= quarterSquare / (static_cast<double>(k) * static_cast<double>(k));
         sum += term;
         if (term < sum * 1e-17)
             break;
