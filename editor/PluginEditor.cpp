@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "BinaryData.h"
+#include "Parameters.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -234,7 +235,7 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
 
     setStrip(toothSlider, backgroundStrip);
     setUpKnob(toothSlider, 0.1);
-    toothSlider.setDoubleClickReturnValue(true, 0.0);
+    toothSlider.setDoubleClickReturnValue(true, Parameters::tooth.defaultValue);
 
     const auto smallKnobStrip = LoadPng(BinaryData::smallknob_filmstrip91frms81x81each_png,
                                         BinaryData::smallknob_filmstrip91frms81x81each_pngSize);
@@ -244,7 +245,7 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
     setTexture(cageSlider, BinaryData::cage_back_svg, BinaryData::cage_back_svgSize, CageRotation, CageScale);
     cageSlider.behindKnobImage = LoadPng(BinaryData::behindknobcage_png, BinaryData::behindknobcage_pngSize);
     cageSlider.behindKnobOffset = {7, 32};
-    cageSlider.setDoubleClickReturnValue(true, 16.0);
+    cageSlider.setDoubleClickReturnValue(true, Parameters::cage.defaultValue);
 
     setStrip(aetherSlider, smallKnobStrip);
     setUpKnob(aetherSlider, 0.1);
@@ -252,17 +253,17 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
                AetherScale);
     aetherSlider.behindKnobImage = LoadPng(BinaryData::behindknobaether_png, BinaryData::behindknobaether_pngSize);
     aetherSlider.behindKnobOffset = {-6, 32};
-    aetherSlider.setDoubleClickReturnValue(true, 455.0);
+    aetherSlider.setDoubleClickReturnValue(true, Parameters::aether.defaultValue);
 
     setUpKnob(aetherFocusSlider, 0.01);
     setTexture(aetherFocusSlider, BinaryData::offset_focus_knob_svg, BinaryData::offset_focus_knob_svgSize,
                OffsetKnobRotation, OffsetKnobScale);
-    aetherFocusSlider.setDoubleClickReturnValue(true, 1.0);
+    aetherFocusSlider.setDoubleClickReturnValue(true, Parameters::aetherFocus.defaultValue);
 
     setUpKnob(aetherAspectSlider, 0.01);
     setTexture(aetherAspectSlider, BinaryData::offset_aspect_knob_svg, BinaryData::offset_aspect_knob_svgSize,
                OffsetKnobRotation, OffsetKnobScale);
-    aetherAspectSlider.setDoubleClickReturnValue(true, 1.0);
+    aetherAspectSlider.setDoubleClickReturnValue(true, Parameters::aetherAspect.defaultValue);
 
     // The teeth lie over the Tooth, Cage and Aether knobs and under Focus and Aspect.
     addAndMakeVisible(toothSlider);
@@ -343,13 +344,14 @@ void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
     // minimum; Focus or Aspect with Aether at its minimum). Aspect wins over Focus, Cage over both.
     const float tooth = processorRef.toothParam->get();
     const float aether = processorRef.aetherParam->get();
+    const float aetherMinimum = processorRef.aetherParam->range.start;
 
-    if (cageSlider.isMouseButtonDown() && tooth == 0.0f && aether == 455.0f)
+    if (cageSlider.isMouseButtonDown() && tooth == 0.0f && aether == aetherMinimum)
     {
         currentSubtitle = &subtitleCage;
         subtitleCountdown = captionPasses;
     }
-    else if (aether == 455.0f)
+    else if (aether == aetherMinimum)
     {
         if (aetherAspectSlider.isMouseButtonDown())
         {

@@ -3,6 +3,7 @@
 #include "DelayLine.h"
 #include "IPPWrapper.h"
 #include "PVOCRotate.h"
+#include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateBlock.h"
 
@@ -32,11 +33,11 @@ double ChainSampleRate(double sampleRate)
 }
 
 // A parameter's plain value as the audio thread reads it; a NaN (which a host can push through a
-// normalised value) reads as the fallback.
-float ReadParameter(const juce::AudioParameterFloat* parameter, float fallback)
+// normalised value) reads as the parameter's default.
+float ReadParameter(const juce::AudioParameterFloat* parameter, const ParameterInfo& info)
 {
     const float value = parameter->get();
-    return std::isnan(value) ? fallback : value;
+    return std::isnan(value) ? info.defaultValue : value;
 }
 
 struct ToothSetting
@@ -130,11 +131,27 @@ void ForEachSmoothed(OnePoleSmoother& smoother, int n, Body&& body)
     }
 }
 
-juce::AudioParameterFloat* makeParameter(const char* id, float minimum, float maximum, float defaultValue)
+juce::AudioParameterFloat* makeParameter(const ParameterInfo& info)
 {
-    return new juce::AudioParameterFloat(juce::ParameterID{ id, 1 }, id,
-                                         juce::NormalisableRange<float>(minimum, maximum), defaultValue);
+    return new juce::AudioParameterFloat(juce::ParameterID{ info.name, 1 }, info.name,
+                                         juce::NormalisableRange<float>(info.minimum, info.maximum), info.defaultValue);
 }
+
+// Each parameter's member, in index order: the constructor creates them in this order, and the
+// saved state writes their attributes in it.
+struct ParameterMember
+{
+    const ParameterInfo& info;
+    juce::AudioParameterFloat* SorrowmillAudioProcessor::*parameter;
+};
+
+constexpr ParameterMember parameterMembers[] = {
+    { Parameters::tooth, &SorrowmillAudioProcessor::toothParam },
+    { Parameters::cage, &SorrowmillAudioProcessor::cageParam },
+    { Parameters::aether, &SorrowmillAudioProcessor::aetherParam },
+    { Parameters::aetherFocus, &SorrowmillAudioProcessor::aetherFocusParam },
+    { Parameters::aetherAspect, &SorrowmillAudioProcessor::aetherAspectParam },
+};
 } // namespace
 
 SorrowmillAudioProcessor::SorrowmillAudioProcessor()
@@ -142,16 +159,11 @@ SorrowmillAudioProcessor::SorrowmillAudioProcessor()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
-    toothParam = makeParameter("Tooth", -135.0f, 135.0f, 0.0f);
-    addParameter(toothParam);
-    cageParam = makeParameter("Cage", 1.0f, 64.0f, 16.0f);
-    addParameter(cageParam);
-    aetherParam = makeParameter("Aether", 455.0f, 8008.0f, 455.0f);
-    addParameter(aetherParam);
-    aetherFocusParam = makeParameter("Aether: Focus", 0.0f, 2.0f, 1.0f);
-    addParameter(aetherFocusParam);
-    aetherAspectParam = makeParameter("Aether: Aspect", 0.0f, 2.0f, 1.0f);
-    addParameter(aetherAspectParam);
+    for (const auto& member : parameterMembers)
+    {
+        this->*member.parameter = makeParameter(member.info);
+        addParameter(this->*member.parameter);
+    }
 }
 
 SorrowmillAudioProcessor::~SorrowmillAudioProcessor() = default;
@@ -243,16 +255,19 @@ void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& bu
     }
 
     // The parameters are read once a block, so that both channels follow the same values.
-    const auto tooth = MapTooth(ReadParameter(toothParam, 0.0f));
-    const float a = (ReadParameter(aetherParam, 455.0f) - 455.0f) / 7553.0f;
+    const auto tooth = MapTooth(ReadParameter(toothParam, Parameters::tooth));
+    // Aether's place in its range, 0 to 1.
+    const float a = (ReadParameter(aetherParam, Parameters::aether) - Parameters::aether.minimum)
+                    / Parameters::aether.span();
     const double sampleRate = ChainSampleRate(getSampleRate());
     BlockSettings settings;
     settings.ratio = tooth.ratio;
     settings.toothAmount = tooth.amount;
-    settings.cage = ReadParameter(cageParam, 16.0f);
-    settings.aetherDelay = (ReadParameter(aetherAspectParam, 1.0f) * a) * static_cast<float>(sampleRate * 0.24)
+    settings.cage = ReadParameter(cageParam, Parameters::cage);
+    settings.aetherDelay = (ReadParameter(aetherAspectParam, Parameters::aetherAspect) * a)
+                               * static_cast<float>(sampleRate * 0.24)
                            + static_cast<float>(sampleRate * 0.01);
-    settings.aetherShift = (ReadParameter(aetherFocusParam, 1.0f) * a) * 0.25f;
+    settings.aetherShift = (ReadParameter(aetherFocusParam, Parameters::aetherFocus) * a) * 0.25f;
     settings.aetherLevel = std::atan(a * 10.0f) * 0.86956525f;
     settings.bypass = state == BypassState::Active ? 0.0f : 1.0f;
 
@@ -383,29 +398,15 @@ void SorrowmillAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 namespace
 {
-struct StateAttribute
-{
-    const char* name;
-    juce::AudioParameterFloat* SorrowmillAudioProcessor::*parameter;
-};
-
-// Attribute order of the saved element; the last two use short names, not the parameter IDs.
-constexpr StateAttribute stateAttributes[] = {
-    { "Tooth", &SorrowmillAudioProcessor::toothParam },
-    { "Cage", &SorrowmillAudioProcessor::cageParam },
-    { "Aether", &SorrowmillAudioProcessor::aetherParam },
-    { "Focus", &SorrowmillAudioProcessor::aetherFocusParam },
-    { "Aspect", &SorrowmillAudioProcessor::aetherAspectParam },
-};
-
 constexpr const char* stateTag = "SORROWMILL_XML";
 } // namespace
 
 void SorrowmillAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     juce::XmlElement element(stateTag);
-    for (const auto& attribute : stateAttributes)
-        element.setAttribute(attribute.name, StateBlock::FormatValue(static_cast<double>((this->*attribute.parameter)->get())));
+    for (const auto& member : parameterMembers)
+        element.setAttribute(member.info.stateAttribute,
+                             StateBlock::FormatValue(static_cast<double>((this->*member.parameter)->get())));
     StateBlock::WriteXml(element, destData);
 }
 
@@ -422,11 +423,11 @@ void SorrowmillAudioProcessor::setStateInformation(const void* data, int sizeInB
 
     // A missing attribute reads as 0. A value that is not finite never reaches its parameter;
     // anything else is assigned, and the parameter limits it to its range.
-    for (const auto& attribute : stateAttributes)
+    for (const auto& member : parameterMembers)
     {
-        const auto value = static_cast<float>(element->getDoubleAttribute(attribute.name, 0.0));
+        const auto value = static_cast<float>(element->getDoubleAttribute(member.info.stateAttribute, 0.0));
         if (std::isfinite(value))
-            *(this->*attribute.parameter) = value;
+            *(this->*member.parameter) = value;
     }
     announceParameterValuesToLV2Host();
 }

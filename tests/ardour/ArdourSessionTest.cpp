@@ -167,7 +167,7 @@ protected:
                                            std::pair<juce::String, float>{ "Cage", sessionCase.cage } })
         {
             const auto& range = *std::find_if(std::begin(pluginParameters), std::end(pluginParameters),
-                                              [&](const ExpectedParameter& p) { return name == p.name; });
+                                              [&](const ParameterInfo& p) { return name == p.name; });
             const auto control = lv2 ? "property-" + Hosting::BuiltLV2().lv2Uri + ":" + name : name;
             const auto controlValue = lv2 ? value : (value - range.minimum) / (range.maximum - range.minimum);
             values << "[" << LuaString(control) << "] = " << juce::String(controlValue, 9) << ", ";

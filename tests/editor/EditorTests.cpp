@@ -5,6 +5,7 @@
 
 #include "BinaryData.h"
 #include "EditorTestSupport.h"
+#include "Parameters.h"
 
 namespace
 {
@@ -138,24 +139,17 @@ TEST_F(EditorTest, KnobsShowTheirParametersBeforeAnyTimerTickWithoutWritingBack)
 TEST_F(EditorTest, KnobRangesStepsAndDoubleClickValues)
 {
     auto editor = OpenEditor(processor);
-    const struct
-    {
-        double minimum, maximum, interval, doubleClick;
-    } table[] = {
-        {-135.0, 135.0, 0.1, 0.0},
-        {1.0, 64.0, 0.1, 16.0},
-        {455.0, 8008.0, 0.1, 455.0},
-        {0.0, 2.0, 0.01, 1.0},
-        {0.0, 2.0, 0.01, 1.0},
-    };
+    // Each knob spans its parameter's range and returns to its default; the steps are the knobs' own.
+    const double intervals[] = {0.1, 0.1, 0.1, 0.01, 0.01};
     for (int i = 0; i < 5; ++i)
     {
         auto& knob = Knob(*editor, i);
-        EXPECT_EQ(knob.getMinimum(), table[i].minimum) << "knob " << i;
-        EXPECT_EQ(knob.getMaximum(), table[i].maximum) << "knob " << i;
-        EXPECT_EQ(knob.getInterval(), table[i].interval) << "knob " << i;
+        const auto& parameter = Parameters::all[static_cast<size_t>(i)];
+        EXPECT_EQ(knob.getMinimum(), parameter.minimum) << "knob " << i;
+        EXPECT_EQ(knob.getMaximum(), parameter.maximum) << "knob " << i;
+        EXPECT_EQ(knob.getInterval(), intervals[i]) << "knob " << i;
         EXPECT_TRUE(knob.isDoubleClickReturnEnabled()) << "knob " << i;
-        EXPECT_EQ(knob.getDoubleClickReturnValue(), table[i].doubleClick) << "knob " << i;
+        EXPECT_EQ(knob.getDoubleClickReturnValue(), parameter.defaultValue) << "knob " << i;
         EXPECT_EQ(knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag) << "knob " << i;
         EXPECT_EQ(knob.getTextBoxPosition(), juce::Slider::NoTextBox) << "knob " << i;
         EXPECT_EQ(&knob.getLookAndFeel(), &editor->customLookAndFeel) << "knob " << i;

@@ -8,6 +8,7 @@
 
 #include "BinaryData.h"
 #include "EditorTestSupport.h"
+#include "Parameters.h"
 
 // Allocation counting on the current thread, to see when the overlay builds its texts.
 namespace
@@ -147,21 +148,22 @@ TEST_F(CaptionTest, CaptionPicturesSitCentredAboveTheBottomOfTheKnobArea)
 
 TEST_F(CaptionTest, AKnobHeldWithoutAudibleEffectShowsItsCaption)
 {
+    constexpr float aetherMinimum = Parameters::aether.minimum;
     const struct
     {
         juce::Point<int> knob;
         float tooth, aether;
         Caption expected;
     } table[] = {
-        {CAGE_KNOB, 0.0f, 455.0f, Caption::cage},
-        {CAGE_KNOB, 0.1f, 455.0f, Caption::none},   // one step of Tooth is audible
-        {CAGE_KNOB, 0.0f, 455.1f, Caption::none},
-        {FOCUS_KNOB, 45.0f, 455.0f, Caption::focus}, // Focus and Aspect care only about Aether
-        {ASPECT_KNOB, -90.0f, 455.0f, Caption::aspect},
+        {CAGE_KNOB, 0.0f, aetherMinimum, Caption::cage},
+        {CAGE_KNOB, 0.1f, aetherMinimum, Caption::none},   // one step of Tooth is audible
+        {CAGE_KNOB, 0.0f, aetherMinimum + 0.1f, Caption::none},
+        {FOCUS_KNOB, 45.0f, aetherMinimum, Caption::focus}, // Focus and Aspect care only about Aether
+        {ASPECT_KNOB, -90.0f, aetherMinimum, Caption::aspect},
         {FOCUS_KNOB, 0.0f, 500.0f, Caption::none},
-        {ASPECT_KNOB, 0.0f, 8008.0f, Caption::none},
-        {TOOTH_KNOB, 0.0f, 455.0f, Caption::none},
-        {AETHER_KNOB, 0.0f, 455.0f, Caption::none},
+        {ASPECT_KNOB, 0.0f, Parameters::aether.maximum, Caption::none},
+        {TOOTH_KNOB, 0.0f, aetherMinimum, Caption::none},
+        {AETHER_KNOB, 0.0f, aetherMinimum, Caption::none},
     };
     for (const auto& row : table)
     {

@@ -11,17 +11,20 @@ namespace
 // One value for each of the five parameters, in the order of pluginParameters.
 using ParameterValues = std::array<float, 5>;
 
-constexpr ParameterValues defaultValues = { 0.0f, 16.0f, 455.0f, 1.0f, 1.0f };
+constexpr ParameterValues defaultValues = [] {
+    ParameterValues values{};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = pluginParameters[i].defaultValue;
+    return values;
+}();
 constexpr ParameterValues settings = { -20.3f, 7.0f, 1234.5f, 0.3f, 1.75f };
 
-// The plug-in's saved block holding the given values; its attributes name the last two parameters
-// by their short names.
+// The plug-in's saved block holding the given values.
 juce::MemoryBlock PluginStateWith(const ParameterValues& values)
 {
-    constexpr const char* attributeNames[] = { "Tooth", "Cage", "Aether", "Focus", "Aspect" };
     juce::XmlElement element("SORROWMILL_XML");
     for (size_t i = 0; i < values.size(); ++i)
-        element.setAttribute(attributeNames[i], juce::String(values[i], 6));
+        element.setAttribute(pluginParameters[i].stateAttribute, juce::String(values[i], 6));
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(element, block);
     return block;
@@ -128,7 +131,11 @@ TEST_F(HostedPluginTest, LV2HostIsToldEveryValueAfterActivationAndEachRestore)
         { "every value changed", settings },
         { "the same state again", settings },
         { "back to the defaults", defaultValues },
-        { "only Tooth changed", { 45.0f, 16.0f, 455.0f, 1.0f, 1.0f } },
+        { "only Tooth changed", [] {
+             auto values = defaultValues;
+             values[0] = 45.0f;
+             return values;
+         }() },
     };
     for (const auto& restore : restores)
     {

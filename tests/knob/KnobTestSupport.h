@@ -4,16 +4,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Parameters.h"
+
 // A processor that holds nothing but two parameters shaped like the plug-in's Tooth and Cage.
 class KnobTestProcessor : public juce::AudioProcessor
 {
 public:
     KnobTestProcessor()
     {
-        addParameter(tooth = new juce::AudioParameterFloat(juce::ParameterID { "Tooth", 1 }, "Tooth",
-                                                           juce::NormalisableRange<float>(-135.0f, 135.0f), 0.0f));
-        addParameter(cage = new juce::AudioParameterFloat(juce::ParameterID { "Cage", 1 }, "Cage",
-                                                          juce::NormalisableRange<float>(1.0f, 64.0f), 16.0f));
+        addParameter(tooth = MakeParameter(Parameters::tooth));
+        addParameter(cage = MakeParameter(Parameters::cage));
     }
 
     const juce::String getName() const override { return "KnobTest"; }
@@ -36,6 +36,14 @@ public:
 
     juce::AudioParameterFloat* tooth = nullptr;
     juce::AudioParameterFloat* cage = nullptr;
+
+private:
+    static juce::AudioParameterFloat* MakeParameter(const ParameterInfo& info)
+    {
+        return new juce::AudioParameterFloat(juce::ParameterID { info.name, 1 }, info.name,
+                                             juce::NormalisableRange<float>(info.minimum, info.maximum),
+                                             info.defaultValue);
+    }
 };
 
 // What the host hears from one parameter: gesture begin and end, and normalised value changes.

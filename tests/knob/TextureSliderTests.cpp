@@ -19,9 +19,9 @@ protected:
     KnobInWindow()
     {
         knob.setSliderStyle(juce::Slider::RotaryVerticalDrag);
-        knob.setRange(1.0, 64.0, 0.1);
+        knob.setRange(Parameters::cage.minimum, Parameters::cage.maximum, 0.1);
         knob.setTextBoxStyle(juce::Slider::NoTextBox, false, 90, 0);
-        knob.setDoubleClickReturnValue(true, 16.0);
+        knob.setDoubleClickReturnValue(true, cageDefault);
         knob.setBounds(20, 30, 200, 150);
         knob.knobBounds = { 60, 70, 81, 81 };
         window.addAndMakeVisible(knob);
@@ -41,6 +41,8 @@ protected:
     static float Normalised(juce::AudioParameterFloat* p, double v) { return p->convertTo0to1((float) v); }
 
     const juce::Point<float> knobCentre { 100.5f, 110.5f };
+    // Where the knob starts, and where a double click takes it.
+    static constexpr double cageDefault = Parameters::cage.defaultValue;
 
     KnobTestProcessor processor;
     juce::AudioParameterFloat* parameter = processor.cage;
@@ -68,7 +70,7 @@ TEST_F(KnobInWindow, DragWritesTheParameterInsideOneGesture)
     EXPECT_EQ(host.Count(Kind::end), 1);
     EXPECT_GE(host.Count(Kind::value), 2);
 
-    EXPECT_GT(knob.getValue(), 16.0);
+    EXPECT_GT(knob.getValue(), cageDefault);
     EXPECT_EQ(parameter->get(), (float) knob.getValue());
     EXPECT_EQ(host.events[host.events.size() - 2].value, Normalised(parameter, knob.getValue()));
 }
@@ -106,7 +108,7 @@ TEST(TextureSliderFirstSync, AKnobBuiltOnAMovedParameterShowsItsValue)
     processor.tooth->addListener(&host);
 
     TextureSlider knob(processor.tooth);
-    knob.setRange(-135.0, 135.0, 0.1);
+    knob.setRange(Parameters::tooth.minimum, Parameters::tooth.maximum, 0.1);
     knob.timerCallback();
 
     EXPECT_NEAR(knob.getValue(), -20.3, 1e-9);
@@ -120,7 +122,7 @@ TEST_F(KnobInWindow, IgnoresTheHostWhileHeldAndCatchesUpAfterRelease)
     HostSets(50.0f);
 
     knob.timerCallback();
-    EXPECT_NEAR(knob.getValue(), 16.0, 1e-9);
+    EXPECT_NEAR(knob.getValue(), cageDefault, 1e-9);
 
     window.Release(knobCentre);
     knob.timerCallback();
@@ -148,15 +150,15 @@ TEST_F(KnobInWindow, DoubleClickResetsTheParameterOutsideAnyGesture)
         else
         {
             EXPECT_EQ(openGestures, 0);
-            EXPECT_EQ(e.value, Normalised(parameter, 16.0));
+            EXPECT_EQ(e.value, Normalised(parameter, cageDefault));
         }
     }
-    EXPECT_EQ(parameter->get(), 16.0f);
+    EXPECT_EQ(parameter->get(), Parameters::cage.defaultValue);
 
     // The knob itself moves only when it next polls its parameter.
     EXPECT_NEAR(knob.getValue(), 40.0, 1e-9);
     knob.timerCallback();
-    EXPECT_NEAR(knob.getValue(), 16.0, 1e-9);
+    EXPECT_NEAR(knob.getValue(), cageDefault, 1e-9);
 }
 
 TEST_F(KnobInWindow, TheWheelChangesNothingAndIsNotPassedOn)
@@ -164,7 +166,7 @@ TEST_F(KnobInWindow, TheWheelChangesNothingAndIsNotPassedOn)
     window.Wheel(knobCentre, 0.5f);
     window.Wheel(knobCentre, -0.5f);
 
-    EXPECT_NEAR(knob.getValue(), 16.0, 1e-9);
+    EXPECT_NEAR(knob.getValue(), cageDefault, 1e-9);
     EXPECT_TRUE(host.events.empty());
     EXPECT_EQ(window.wheelEventsReachingWindow, 0);
 }
@@ -198,7 +200,7 @@ TEST_F(KnobInWindow, ClicksOutsideKnobBoundsStartNoGesture)
     window.Release({ 30.0f, 0.0f });
 
     EXPECT_TRUE(host.events.empty());
-    EXPECT_NEAR(knob.getValue(), 16.0, 1e-9);
+    EXPECT_NEAR(knob.getValue(), cageDefault, 1e-9);
 }
 
 TEST_F(KnobInWindow, BeforeKnobBoundsIsSetNothingTakesTheMouse)
@@ -224,7 +226,7 @@ TEST_F(KnobInWindow, ANotANumberParameterLeavesTheKnobWhereItWas)
 
     knob.timerCallback();
 
-    EXPECT_NEAR(knob.getValue(), 16.0, 1e-9);
+    EXPECT_NEAR(knob.getValue(), cageDefault, 1e-9);
     EXPECT_TRUE(host.events.empty());
 }
 
@@ -232,7 +234,7 @@ TEST(TextureSliderTexture, EmptyFunctionsGiveNoTurnAndNoScale)
 {
     KnobTestProcessor processor;
     TextureSlider knob(processor.cage);
-    knob.setRange(1.0, 64.0, 0.1);
+    knob.setRange(Parameters::cage.minimum, Parameters::cage.maximum, 0.1);
     knob.setValue(40.0, juce::dontSendNotification);
 
     EXPECT_EQ(knob.GetRotation(), 0.0);

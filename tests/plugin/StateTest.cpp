@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "Parameters.h"
 #include "ProcessorFixture.h"
 #include "StateBlock.h"
 
@@ -212,7 +213,7 @@ TEST(State, AttributeReading)
           R"(<SORROWMILL_XML Extra="9" Aspect="2" Focus="0" Aether="8008" Cage="64" Tooth="-135"><child/>text</SORROWMILL_XML>)",
           { -135, 64, 8008, 0, 2 } },
         // A missing attribute reads as 0, which each parameter then limits to its range.
-        { "all missing", "<SORROWMILL_XML/>", { 0, 1, 455, 0, 0 } },
+        { "all missing", "<SORROWMILL_XML/>", { 0, Parameters::cage.minimum, Parameters::aether.minimum, 0, 0 } },
         { "letter case of a name counts", R"(<SORROWMILL_XML tooth="5" cage="5" Aether="500" Focus="1" Aspect="1"/>)",
           { 0, 1, 500, 1, 1 } },
         { "numbers followed by text", R"(<SORROWMILL_XML Tooth="12abc" Cage=" 3.5x" Aether="600 Hz" Focus="1" Aspect="1"/>)",
@@ -220,7 +221,8 @@ TEST(State, AttributeReading)
         { "text that is no number", R"(<SORROWMILL_XML Tooth="abc" Cage="16" Aether="455" Focus="1" Aspect="1"/>)",
           { 0, 16, 455, 1, 1 } },
         { "out of range values are limited", R"(<SORROWMILL_XML Tooth="1e30" Cage="-1e30" Aether="0" Focus="3" Aspect="-2"/>)",
-          { 135, 1, 455, 2, 0 } },
+          { Parameters::tooth.maximum, Parameters::cage.minimum, Parameters::aether.minimum,
+            Parameters::aetherFocus.maximum, Parameters::aetherAspect.minimum } },
     };
     for (const auto& c : cases)
     {

@@ -58,11 +58,3 @@ void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name,
     if (auto* parameter = ParameterNamed(instance, name))
         Hosting::SetPlainValue(*parameter, plainValue);
 }
-
-const ExpectedParameter pluginParameters[5] = {
-    { "Tooth", -135.0f, 135.0f, 0.0f },
-    { "Cage", 1.0f, 64.0f, 16.0f },
-    { "Aether", 455.0f, 8008.0f, 455.0f },
-    { "Aether: Focus", 0.0f, 2.0f, 1.0f },
-    { "Aether: Aspect", 0.0f, 2.0f, 1.0f },
-};

@@ -8,6 +8,7 @@
 
 #include <BuiltPlugins.h>
 #include <HostedParameters.h>
+#include <Parameters.h>
 #include <PluginLoader.h>
 
 // For tests that host the plug-in binaries of this build through JUCE's VST3 and LV2 hosting, as
@@ -40,11 +41,4 @@ juce::AudioProcessorParameter* ParameterNamed(juce::AudioPluginInstance& instanc
 void SetParameter(juce::AudioPluginInstance& instance, const juce::String& name, float plainValue);
 
 // The five parameters of the plug-in, by name, with their plain ranges and defaults.
-struct ExpectedParameter
-{
-    const char* name;
-    float minimum;
-    float maximum;
-    float defaultValue;
-};
-extern const ExpectedParameter pluginParameters[5];
+inline constexpr const auto& pluginParameters = Parameters::all;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "HostedPlugin.h"
+#include "Parameters.h"
 #include "Signals.h"
 
 namespace Validator
@@ -170,11 +171,15 @@ std::vector<HostileCase> HostileCases()
           { unchanged, unchanged, unchanged, unchanged, 0.5f } },
         { "values far outside the ranges",
           StateBlock("<SORROWMILL_XML Tooth=\"1e30\" Cage=\"-1e30\" Aether=\"1e30\" Focus=\"-1e30\" Aspect=\"1e30\"/>"),
-          { 135.0f, 1.0f, 8008.0f, 0.0f, 2.0f } },
+          { Parameters::tooth.maximum, Parameters::cage.minimum, Parameters::aether.maximum,
+            Parameters::aetherFocus.minimum, Parameters::aetherAspect.maximum } },
         { "values just outside the ranges",
           StateBlock("<SORROWMILL_XML Tooth=\"-135.5\" Cage=\"64.5\" Aether=\"454\" Focus=\"2.01\" Aspect=\"-0.01\"/>"),
-          { -135.0f, 64.0f, 455.0f, 2.0f, 0.0f } },
-        { "every attribute missing", StateBlock("<SORROWMILL_XML/>"), { 0.0f, 1.0f, 455.0f, 0.0f, 0.0f } },
+          { Parameters::tooth.minimum, Parameters::cage.maximum, Parameters::aether.minimum,
+            Parameters::aetherFocus.maximum, Parameters::aetherAspect.minimum } },
+        // A missing attribute reads as 0, which each parameter then limits to its range.
+        { "every attribute missing", StateBlock("<SORROWMILL_XML/>"),
+          { 0.0f, Parameters::cage.minimum, Parameters::aether.minimum, 0.0f, 0.0f } },
         // A lead byte whose continuation bytes are missing, right before the end of the text: once
         // found by the fuzzer, when JUCE's XML reader stepped over the end of the text with it.
         { "text that is not UTF-8",
