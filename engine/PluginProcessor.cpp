@@ -46,11 +46,11 @@ struct ToothSetting
     float amount;
 };
 
-// Tooth -135..135 maps linearly to the ratio 0.25..1 below the centre and 1..4 above it. The dry
+// Tooth's range maps linearly to the ratio 0.25..1 below its centre and 1..4 above it. The dry
 // signal fades in only within |t| < 1, and it is all that is heard below |t| = 0.5.
 ToothSetting MapTooth(float t)
 {
-    const float quotient = (t + 135.0f) / 270.0f;
+    const float quotient = (t - Parameters::tooth.minimum) / Parameters::tooth.span();
     const float n = (quotient + quotient) - 1.0f;
     const float ratio = n < 0.0f ? (n + 1.0f) * 0.75f + 0.25f : n * 3.0f + 1.0f;
 
