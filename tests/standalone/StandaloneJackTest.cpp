@@ -255,7 +255,10 @@ protected:
             20.0))
             << "jackd did not start:\n"
             << ReadFile(home + "/jackd.log");
+    }
 
+    void StartApp()
+    {
         const std::string homeSetting = "HOME=" + home;
         app = Spawn({ "env", homeSetting, SORROWMILL_STANDALONE_APP }, home + "/app.log", SIGKILL);
     }
@@ -301,16 +304,31 @@ TEST_F(StandaloneOnJack, RegistersItsPortsAndPassesItsInputOnAfterItsLatency)
     const std::vector<std::string> inputs = { std::string(APP) + ":in_1", std::string(APP) + ":in_2" };
     const std::vector<std::string> outputs = { std::string(APP) + ":out_1", std::string(APP) + ":out_2" };
 
-    // The app connects its ports to the device's once its client runs.
-    const bool running = WaitFor(
-        [&] {
-            jack_port_t* out = jack_port_by_name(player.Handle(), outputs[0].c_str());
-            return AppPorts(player.Handle(), JackPortIsInput) == inputs
-                   && AppPorts(player.Handle(), JackPortIsOutput) == outputs && out != nullptr
-                   && jack_port_connected_to(out, "system:playback_1");
-        },
-        60.0);
-    ASSERT_TRUE(running) << "the app's ports did not appear on the server:\n" << ReadFile(home + "/app.log");
+    // The app connects its ports to the device's once its client runs. It looks for JACK servers
+    // once, as it starts; on a busy machine the server may not answer that first look in time
+    // ("Cannot open JuceJackDummy client"), and the app then offers no JACK device, as a user would
+    // find it. The test then starts it again, as the user would, three times at the most.
+    bool running = false;
+    std::string failedStarts;
+    for (int start = 0; start < 3 && !running; ++start)
+    {
+        if (start > 0)
+        {
+            Stop(app, SIGINT, 10.0);
+            failedStarts += ReadFile(home + "/app.log") + "\n";
+        }
+        StartApp();
+        running = WaitFor(
+            [&] {
+                jack_port_t* out = jack_port_by_name(player.Handle(), outputs[0].c_str());
+                return AppPorts(player.Handle(), JackPortIsInput) == inputs
+                       && AppPorts(player.Handle(), JackPortIsOutput) == outputs && out != nullptr
+                       && jack_port_connected_to(out, "system:playback_1");
+            },
+            30.0);
+    }
+    ASSERT_TRUE(running) << "the app's ports did not appear on the server:\n"
+                         << failedStarts << ReadFile(home + "/app.log");
 
     // The app restarts its audio, and so prepares the plug-in afresh, whenever the set of its ports
     // with a connection changes. Each port keeps one throughout: the player's is made before the
