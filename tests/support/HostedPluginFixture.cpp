@@ -27,13 +27,29 @@ private:
 [[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
 } // namespace
 
-std::unique_ptr<juce::AudioPluginInstance> HostedPluginFixture::Load(Hosting::PluginFormat format, double sampleRate,
-                                                                     int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(Hosting::PluginFormat format, double sampleRate,
+                                                                  int blockSize)
 {
     juce::String error;
     auto instance = loader.Load(Hosting::BuiltPlugin(format), sampleRate, blockSize, error);
     if (instance == nullptr)
         ADD_FAILURE() << "loading the built " << Hosting::FormatName(format) << ": " << error;
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::LoadPrepared(Hosting::PluginFormat format,
+                                                                          int numChannels, double sampleRate,
+                                                                          int blockSize)
+{
+    auto instance = Load(format, sampleRate, blockSize);
+    if (instance == nullptr)
+        return nullptr;
+    juce::String error;
+    if (!Hosting::PrepareForOfflineRendering(*instance, numChannels, sampleRate, blockSize, error))
+    {
+        ADD_FAILURE() << "preparing the " << Hosting::FormatName(format) << ": " << error;
+        return nullptr;
+    }
     return instance;
 }
 

@@ -20,9 +20,11 @@ const char* SignalName(Signal signal)
 
 juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSamples, double sampleRate)
 {
+    if (signal == Signal::Noise)
+        return Noise(numChannels, numSamples, 0.5f, 20240611);
+
     juce::AudioBuffer<float> audio(numChannels, numSamples);
     audio.clear();
-    juce::Random random(20240611);
     const int halfPeriod = std::max(1, static_cast<int>(sampleRate / 441.0 / 2.0));
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -32,7 +34,7 @@ juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSampl
         {
             switch (signal)
             {
-                case Signal::Noise: samples[i] = 0.5f * (2.0f * random.nextFloat() - 1.0f); break;
+                case Signal::Noise:
                 case Signal::Silence: break;
                 case Signal::Impulses: samples[i] = (i + 700 * channel) % 1500 == 0 ? 1.0f : 0.0f; break;
                 case Signal::FullScaleSquare: samples[i] = (i / halfPeriod) % 2 == 0 ? 1.0f : -1.0f; break;
@@ -40,21 +42,6 @@ juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSampl
         }
     }
     return audio;
-}
-
-std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio)
-{
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const float value = audio.getSample(channel, i);
-            const int kind = std::fpclassify(value);
-            if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
-                return "channel " + std::to_string(channel) + " sample " + std::to_string(i) + " is "
-                       + (kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinite" : "subnormal") + " ("
-                       + std::to_string(value) + ")";
-        }
-    return {};
 }
 
 std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
@@ -108,5 +95,50 @@ float AutomationValue(juce::Random& random)
                                          << " allocations, " << findings.deallocations << " releases, "
                                          << findings.locks << " locks on " << findings.distinctMutexes << " mutexes\n"
                                          << findings.Describe();
+}
+
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                juce::Range<int> bypassed, const std::function<void()>& beforeEachBlock)
+{
+    auto* bypass = instance.getBypassParameter();
+    Rendered result;
+    const int numChannels = input.getNumChannels();
+    result.output.setSize(numChannels, input.getNumSamples());
+
+    const int largest = *std::max_element(blocks.begin(), blocks.end());
+    juce::AudioBuffer<float> storage(numChannels, largest);
+    juce::MidiBuffer midi;
+    midi.ensureSize(256);
+
+    int position = 0;
+    for (const int length : blocks)
+    {
+        if (beforeEachBlock)
+            beforeEachBlock();
+
+        float* channels[2] = { storage.getWritePointer(0), storage.getWritePointer(std::min(1, numChannels - 1)) };
+        juce::AudioBuffer<float> block(channels, numChannels, length);
+        for (int channel = 0; channel < numChannels; ++channel)
+            block.copyFrom(channel, 0, input, channel, position, length);
+
+        const bool bypassBlock = bypassed.contains(position);
+        if (bypass != nullptr && bypassBlock != (bypass->getValue() >= 0.5f))
+            bypass->setValue(bypassBlock ? 1.0f : 0.0f);
+        {
+            RealtimeProbe::Scope probe;
+            if (bypassBlock)
+                instance.processBlockBypassed(block, midi);
+            else
+                instance.processBlock(block, midi);
+            RealtimeProbe::Accumulate(result.findings, probe.Seen());
+        }
+        midi.clear();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            result.output.copyFrom(channel, position, block, channel, 0, length);
+        position += length;
+        ++result.calls;
+    }
+    return result;
 }
 } // namespace Validator

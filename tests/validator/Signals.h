@@ -1,15 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include "RealtimeProbe.h"
+#include "TestBuffers.h"
 
-// Test signals, block lengths, automation and output checks shared by the validator's hosted and
-// in-process checks.
+// Test signals, block lengths, automation, the render loop and output checks shared by the
+// validator's hosted and in-process checks.
 namespace Validator
 {
 enum class Signal
@@ -26,9 +28,6 @@ const char* SignalName(Signal signal);
 // threshold; the impulses are full-scale clicks every 1500 samples; the square wave alternates
 // between +1 and -1 at 441 Hz of the given sample rate.
 juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSamples, double sampleRate);
-
-// The first sample that is NaN, infinite or subnormal, described; empty when there is none.
-std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio);
 
 // The first sample where the two buffers differ in any bit, described; empty when they are equal.
 std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
@@ -49,4 +48,19 @@ float AutomationValue(juce::Random& random);
 // Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
 // wrappers take the processor's callback lock around each callback, outside the watched functions.)
 ::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);
+
+struct Rendered
+{
+    juce::AudioBuffer<float> output;
+    RealtimeProbe::Findings findings;
+    int calls = 0;
+};
+
+// Runs the input through the processor (a hosted instance or the plug-in's own) in blocks of the
+// given lengths, each processBlock call watched by the probe. A block whose first sample lies in
+// `bypassed` runs under the host's bypass, as a DAW does it: the bypass parameter, where there is
+// one, set and processBlockBypassed called. `beforeEachBlock`, where given, runs before each block,
+// outside the probe's watch (the host's automation, say).
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                juce::Range<int> bypassed = {}, const std::function<void()>& beforeEachBlock = {});
 } // namespace Validator
