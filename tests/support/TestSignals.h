@@ -52,6 +52,14 @@ void ForEachBlock(std::size_t length, const std::vector<Size>& sizes, Process&& 
     }
 }
 
+// Block lengths that cover numSamples: the given sizes in turn, over again, the last one cut short.
+inline std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes)
+{
+    std::vector<int> blocks;
+    ForEachBlock(static_cast<std::size_t>(numSamples), sizes, [&](std::size_t, int n) { blocks.push_back(n); });
+    return blocks;
+}
+
 // The largest absolute difference between two stretches of n samples.
 inline float MaxAbsDifference(const float* a, const float* b, std::size_t n)
 {

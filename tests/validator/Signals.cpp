@@ -1,5 +1,7 @@
 #include "Signals.h"
 
+#include "BlockRender.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -61,14 +63,6 @@ std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce
     return {};
 }
 
-std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes)
-{
-    std::vector<int> blocks;
-    for (int done = 0; done < numSamples; done += blocks.back())
-        blocks.push_back(std::min(sizes[blocks.size() % sizes.size()], numSamples - done));
-    return blocks;
-}
-
 std::vector<int> FixedBlocks(int numSamples, int size) { return CycledBlocks(numSamples, { size }); }
 
 std::vector<int> VaryingBlocks(int numSamples, int maxSize)
@@ -100,45 +94,17 @@ float AutomationValue(juce::Random& random)
 Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
                 juce::Range<int> bypassed, const std::function<void()>& beforeEachBlock)
 {
-    auto* bypass = instance.getBypassParameter();
     Rendered result;
-    const int numChannels = input.getNumChannels();
-    result.output.setSize(numChannels, input.getNumSamples());
-
-    const int largest = *std::max_element(blocks.begin(), blocks.end());
-    juce::AudioBuffer<float> storage(numChannels, largest);
-    juce::MidiBuffer midi;
-    midi.ensureSize(256);
-
-    int position = 0;
-    for (const int length : blocks)
-    {
+    result.output = RenderInBlocks(instance, input, blocks, bypassed, [&](auto&& processBlock) {
         if (beforeEachBlock)
             beforeEachBlock();
-
-        float* channels[2] = { storage.getWritePointer(0), storage.getWritePointer(std::min(1, numChannels - 1)) };
-        juce::AudioBuffer<float> block(channels, numChannels, length);
-        for (int channel = 0; channel < numChannels; ++channel)
-            block.copyFrom(channel, 0, input, channel, position, length);
-
-        const bool bypassBlock = bypassed.contains(position);
-        if (bypass != nullptr && bypassBlock != (bypass->getValue() >= 0.5f))
-            bypass->setValue(bypassBlock ? 1.0f : 0.0f);
         {
             RealtimeProbe::Scope probe;
-            if (bypassBlock)
-                instance.processBlockBypassed(block, midi);
-            else
-                instance.processBlock(block, midi);
+            processBlock();
             RealtimeProbe::Accumulate(result.findings, probe.Seen());
         }
-        midi.clear();
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            result.output.copyFrom(channel, position, block, channel, 0, length);
-        position += length;
         ++result.calls;
-    }
+    });
     return result;
 }
 } // namespace Validator

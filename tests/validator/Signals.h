@@ -9,6 +9,7 @@
 
 #include "RealtimeProbe.h"
 #include "TestBuffers.h"
+#include "TestSignals.h"
 
 // Test signals, block lengths, automation, the render loop and output checks shared by the
 // validator's hosted and in-process checks.
@@ -31,9 +32,6 @@ juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSampl
 
 // The first sample where the two buffers differ in any bit, described; empty when they are equal.
 std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
-
-// Block lengths that cover numSamples: the given sizes in turn, over again, the last one cut short.
-std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes);
 
 // Block lengths that cover numSamples: all of `size`, the last one shorter.
 std::vector<int> FixedBlocks(int numSamples, int size);
