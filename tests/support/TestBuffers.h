@@ -1,13 +1,15 @@
 #pragma once
 
 // Signals and checks on JUCE audio buffers, for the tests that feed a processor or a hosted
-// plug-in whole buffers. (TestSignals.h has the plain-vector signals the JUCE-free tests use.)
+// plug-in whole buffers, built on TestSignals.h's plain-vector ones where they share the work.
 
-#include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+
+#include "TestSignals.h"
 
 // White noise, uniform in [-amplitude, amplitude], independent per channel: one juce::Random
 // seeded with `seed` draws the first channel's samples, then the next channel's.
@@ -21,26 +23,16 @@ inline juce::AudioBuffer<float> Noise(int numChannels, int numSamples, float amp
     return noise;
 }
 
-// Whether a subnormal sample counts against a buffer's being clean (NaN and infinity always do).
-enum class Subnormals
-{
-    Unclean,
-    Allowed
-};
-
-// The first sample that is NaN, infinite or (unless allowed) subnormal, described; empty when
-// there is none.
+// The first sample of any channel that is NaN, infinite or (unless allowed) subnormal, described;
+// empty when there is none.
 inline std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio, Subnormals subnormals = Subnormals::Unclean)
 {
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const float value = audio.getSample(channel, i);
-            const int kind = std::fpclassify(value);
-            if (kind == FP_NAN || kind == FP_INFINITE || (kind == FP_SUBNORMAL && subnormals == Subnormals::Unclean))
-                return "channel " + std::to_string(channel) + " sample " + std::to_string(i) + " is "
-                       + (kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinite" : "subnormal") + " ("
-                       + std::to_string(value) + ")";
-        }
+    {
+        const auto unclean = FirstUncleanSample(audio.getReadPointer(channel),
+                                                static_cast<std::size_t>(audio.getNumSamples()), subnormals);
+        if (!unclean.empty())
+            return "channel " + std::to_string(channel) + " " + unclean;
+    }
     return {};
 }
