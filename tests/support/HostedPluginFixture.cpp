@@ -1,32 +1,5 @@
 #include "HostedPluginFixture.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <Headless.h>
-
-namespace
-{
-// JUCE's message system for the whole run, as in a host. Hosting needs it; the VST3 host also
-// delivers latency changes through it.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        // Other tests start virtual displays of their own, in parallel with these. A display this
-        // process was given (or started for itself) stays.
-        Hosting::StayOffImplicitDisplay();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { juce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
-
-[[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
-} // namespace
-
 std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(Hosting::PluginFormat format, double sampleRate,
                                                                   int blockSize)
 {

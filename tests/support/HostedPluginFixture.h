@@ -12,8 +12,9 @@
 #include <PluginLoader.h>
 
 // For tests that host the plug-in binaries of this build through JUCE's VST3 and LV2 hosting, as
-// a DAW would. Linking HostedPluginFixture.cpp also runs every test inside JUCE's message system,
-// with the main thread as its message thread.
+// a DAW would. Their executable runs every test inside JUCE's message system (JuceTestMain.cpp),
+// with the main thread as its message thread: hosting needs it, and the VST3 host delivers latency
+// changes through it.
 
 // Loads built plug-ins; the loader outlives every instance it made.
 class HostedPluginTest : public ::testing::Test

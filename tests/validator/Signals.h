@@ -54,11 +54,9 @@ struct Rendered
     int calls = 0;
 };
 
-// Runs the input through the processor (a hosted instance or the plug-in's own) in blocks of the
-// given lengths, each processBlock call watched by the probe. A block whose first sample lies in
-// `bypassed` runs under the host's bypass, as a DAW does it: the bypass parameter, where there is
-// one, set and processBlockBypassed called. `beforeEachBlock`, where given, runs before each block,
-// outside the probe's watch (the host's automation, say).
+// The shared block-by-block render (RenderInBlocks, with its bypass range) with each audio call
+// watched by the probe. `beforeEachBlock`, where given, runs before each block, outside the
+// probe's watch (the host's automation, say).
 Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
                 juce::Range<int> bypassed = {}, const std::function<void()>& beforeEachBlock = {});
 } // namespace Validator
