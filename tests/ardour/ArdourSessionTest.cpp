@@ -200,7 +200,7 @@ protected:
     {
         ASSERT_EQ(exported.getNumChannels(), rendered.getNumChannels());
         ASSERT_EQ(exported.getNumSamples(), rendered.getNumSamples());
-        ASSERT_TRUE(AllFinite(exported));
+        ASSERT_EQ(FirstUncleanSample(exported, Subnormals::Allowed), "");
         if (GetParam().tooth == 0.0f)
         {
             // Nothing turns: the output is the delayed input, trimmed, the same sample for sample

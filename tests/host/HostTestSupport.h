@@ -7,23 +7,17 @@
 #include <PluginState.h>
 
 #include "HostedPluginFixture.h"
+#include "TestBuffers.h"
 
 // These tests host the plug-in binaries of this build through JUCE's VST3 and LV2 hosting, as a
 // DAW would, without a window.
 
-class HostedPluginTest : public HostedPluginFixture
-{
-protected:
-    // Load, then prepare for rendering numChannels in and out.
-    std::unique_ptr<juce::AudioPluginInstance> LoadPrepared(Hosting::PluginFormat format, int numChannels,
-                                                            double sampleRate = 44100.0, int blockSize = 512);
-};
-
 // Independent white noise per channel with peaks of 0.1: quiet enough that nothing in the chain
 // limits it, and any shift or channel swap shows.
-juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed);
-
-bool AllFinite(const juce::AudioBuffer<float>& audio);
+inline juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed)
+{
+    return Noise(numChannels, numSamples, 0.1f, seed);
+}
 
 // How well the output matches gain × the input delayed by the given number of samples (zeros
 // before the input starts): the least-squares gain and the largest remaining difference.

@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "InertProcessor.h"
 
 // The render loop's own arithmetic (block slicing, latency compensation, per-block bypass),
 // checked on a stand-in instance whose latency and bypass are easy to see.
@@ -6,12 +7,12 @@ namespace
 {
 // Delays every channel by a fixed number of samples and reports that latency; while bypassed it
 // outputs -1 for every sample, so bypassed blocks show in the output.
-class DelayingInstance : public juce::AudioPluginInstance
+class DelayingInstance : public InertProcessor<juce::AudioPluginInstance>
 {
 public:
-    DelayingInstance(int latencyIn) : AudioPluginInstance(BusesProperties()
-                                                              .withInput("Input", juce::AudioChannelSet::stereo())
-                                                              .withOutput("Output", juce::AudioChannelSet::stereo())),
+    DelayingInstance(int latencyIn) : InertProcessor(BusesProperties()
+                                                         .withInput("Input", juce::AudioChannelSet::stereo())
+                                                         .withOutput("Output", juce::AudioChannelSet::stereo())),
                                       latency(latencyIn)
     {
         setLatencySamples(latency);
@@ -48,19 +49,6 @@ public:
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(channel), -1.0f, buffer.getNumSamples());
     }
-
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
 private:
     const int latency;

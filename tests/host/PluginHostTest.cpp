@@ -160,7 +160,7 @@ TEST_P(ProcessingTest, DefaultSettingsGiveTheInputDelayedByTheReportedLatency)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(output.getNumChannels(), GetParam().channels);
-    ASSERT_TRUE(AllFinite(output));
+    ASSERT_EQ(FirstUncleanSample(output, Subnormals::Allowed), "");
 
     const auto fit = FitDelayedCopy(output, input, latency);
     EXPECT_GE(fit.gain, 0.998);
@@ -180,7 +180,7 @@ TEST_P(ProcessingTest, HostBypassGivesTheDryInputDelayedByTheReportedLatency)
     });
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(AllFinite(output));
+    ASSERT_EQ(FirstUncleanSample(output, Subnormals::Allowed), "");
 
     const auto fit = FitDelayedCopy(output, input, latency);
     EXPECT_NEAR(fit.gain, 1.0, 1e-6);
@@ -237,7 +237,7 @@ TEST_F(HostedPluginTest, BothFormatsRenderTheSameAtTheSameSettings)
         rendered[index++] = Hosting::Render(*instance, input, settings);
     }
 
-    ASSERT_TRUE(AllFinite(rendered[0]));
+    ASSERT_EQ(FirstUncleanSample(rendered[0], Subnormals::Allowed), "");
     const auto sameAsInput = FitDelayedCopy(rendered[0], input, 0);
     EXPECT_GT(sameAsInput.largestDifference, 0.01) << "the settings changed nothing";
 

@@ -1,7 +1,5 @@
 #include "HostTestSupport.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <TemporaryFolder.h>
 #include <WavFiles.h>
 
@@ -33,29 +31,6 @@ int ReportedLatency(const juce::String& toolOutput)
 {
     const auto line = toolOutput.fromFirstOccurrenceOf("\nlatency: ", false, false);
     return line.isEmpty() ? -1 : line.getIntValue();
-}
-
-struct WavContents
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-    unsigned int bitsPerSample = 0;
-    bool floatingPoint = false;
-};
-
-WavContents ReadWav(const juce::File& file)
-{
-    WavContents contents;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return contents;
-    contents.sampleRate = reader->sampleRate;
-    contents.bitsPerSample = reader->bitsPerSample;
-    contents.floatingPoint = reader->usesFloatingPointData;
-    contents.audio.setSize((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read(&contents.audio, 0, contents.audio.getNumSamples(), 0, true, true);
-    return contents;
 }
 
 class HostRenderToolTest : public ::testing::Test
@@ -112,15 +87,18 @@ TEST_P(RenderToolCaseTest, OutputIsTheInputDelayedByTheReportedLatency)
     ASSERT_GE(latency, 0) << run.output;
     ASSERT_LT(latency, inputLength / 2);
 
-    const auto rendered = ReadWav(outputFile);
-    EXPECT_TRUE(rendered.floatingPoint);
-    EXPECT_EQ(rendered.bitsPerSample, 32u);
-    EXPECT_EQ(rendered.sampleRate, 44100.0);
-    ASSERT_EQ(rendered.audio.getNumChannels(), renderCase.channels);
-    ASSERT_EQ(rendered.audio.getNumSamples(), inputLength);
-    ASSERT_TRUE(AllFinite(rendered.audio));
+    juce::AudioBuffer<float> rendered;
+    double sampleRate = 0.0;
+    Hosting::WavSampleFormat sampleFormat;
+    ASSERT_TRUE(Hosting::ReadWav(outputFile, rendered, sampleRate, error, &sampleFormat)) << error;
+    EXPECT_TRUE(sampleFormat.floatingPoint);
+    EXPECT_EQ(sampleFormat.bitsPerSample, 32u);
+    EXPECT_EQ(sampleRate, 44100.0);
+    ASSERT_EQ(rendered.getNumChannels(), renderCase.channels);
+    ASSERT_EQ(rendered.getNumSamples(), inputLength);
+    ASSERT_EQ(FirstUncleanSample(rendered, Subnormals::Allowed), "");
 
-    const auto fit = FitDelayedCopy(rendered.audio, input, renderCase.alignedWithInput ? 0 : latency);
+    const auto fit = FitDelayedCopy(rendered, input, renderCase.alignedWithInput ? 0 : latency);
     EXPECT_GE(fit.gain, renderCase.minimumGain);
     EXPECT_LE(fit.gain, renderCase.maximumGain);
     EXPECT_LT(fit.largestDifference, 1e-5);

@@ -4,10 +4,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "InertProcessor.h"
 #include "Parameters.h"
 
 // A processor that holds nothing but two parameters shaped like the plug-in's Tooth and Cage.
-class KnobTestProcessor : public juce::AudioProcessor
+class KnobTestProcessor : public InertProcessor<>
 {
 public:
     KnobTestProcessor()
@@ -21,18 +22,6 @@ public:
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     using juce::AudioProcessor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::AudioParameterFloat* tooth = nullptr;
     juce::AudioParameterFloat* cage = nullptr;

@@ -273,8 +273,7 @@ TEST(Chain, HostileParameterValuesStayFinite)
         for (auto* parameter : p.getParameters())
             parameter->setValue(normalised);
         const auto output = Render{ p }(Noise(3000, 1.0f, 5), { 512 });
-        for (float y : output)
-            ASSERT_TRUE(std::isfinite(y)) << normalised;
+        ASSERT_EQ(FirstUncleanSample(output.data(), output.size(), Subnormals::Allowed), "") << normalised;
     }
 }
 

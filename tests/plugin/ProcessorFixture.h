@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BlockRender.h"
 #include "PluginParameters.h"
 #include "PluginProcessor.h"
 #include "TestSignals.h"
@@ -17,18 +18,12 @@ struct Render
     // and returns the first channel's output.
     std::vector<float> operator()(const std::vector<float>& input, const std::vector<int>& blocks)
     {
-        std::vector<float> output(input.size());
-        juce::MidiBuffer midi;
-        ForEachBlock(input.size(), blocks, [&](size_t pos, int n) {
-            juce::AudioBuffer<float> buffer(channels, n);
-            for (int c = 0; c < channels; ++c)
-                std::copy(input.begin() + static_cast<long>(pos), input.begin() + static_cast<long>(pos) + n, buffer.getWritePointer(c));
-            if (bypassed)
-                processor.processBlockBypassed(buffer, midi);
-            else
-                processor.processBlock(buffer, midi);
-            std::copy(buffer.getReadPointer(0), buffer.getReadPointer(0) + n, output.begin() + static_cast<long>(pos));
-        });
-        return output;
+        const int length = static_cast<int>(input.size());
+        juce::AudioBuffer<float> buffer(channels, length);
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom(c, 0, input.data(), length);
+        const auto output = RenderInBlocks(processor, buffer, CycledBlocks(length, blocks),
+                                           bypassed ? juce::Range<int>(0, length) : juce::Range<int>());
+        return std::vector<float>(output.getReadPointer(0), output.getReadPointer(0) + length);
     }
 };

@@ -1,39 +1,28 @@
 #include "HostedPluginFixture.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <Headless.h>
-
-namespace
-{
-// JUCE's message system for the whole run, as in a host. Hosting needs it; the VST3 host also
-// delivers latency changes through it.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        // Other tests start virtual displays of their own, in parallel with these. A display this
-        // process was given (or started for itself) stays.
-        Hosting::StayOffImplicitDisplay();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { juce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
-
-[[maybe_unused]] const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
-} // namespace
-
-std::unique_ptr<juce::AudioPluginInstance> HostedPluginFixture::Load(Hosting::PluginFormat format, double sampleRate,
-                                                                     int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(Hosting::PluginFormat format, double sampleRate,
+                                                                  int blockSize)
 {
     juce::String error;
     auto instance = loader.Load(Hosting::BuiltPlugin(format), sampleRate, blockSize, error);
     if (instance == nullptr)
         ADD_FAILURE() << "loading the built " << Hosting::FormatName(format) << ": " << error;
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::LoadPrepared(Hosting::PluginFormat format,
+                                                                          int numChannels, double sampleRate,
+                                                                          int blockSize)
+{
+    auto instance = Load(format, sampleRate, blockSize);
+    if (instance == nullptr)
+        return nullptr;
+    juce::String error;
+    if (!Hosting::PrepareForOfflineRendering(*instance, numChannels, sampleRate, blockSize, error))
+    {
+        ADD_FAILURE() << "preparing the " << Hosting::FormatName(format) << ": " << error;
+        return nullptr;
+    }
     return instance;
 }
 

@@ -8,20 +8,27 @@
 
 #include <BuiltPlugins.h>
 #include <HostedParameters.h>
+#include <OfflineRender.h>
 #include <Parameters.h>
 #include <PluginLoader.h>
 
 // For tests that host the plug-in binaries of this build through JUCE's VST3 and LV2 hosting, as
-// a DAW would. Linking HostedPluginFixture.cpp also runs every test inside JUCE's message system,
-// with the main thread as its message thread.
+// a DAW would. Their executable runs every test inside JUCE's message system (JuceTestMain.cpp),
+// with the main thread as its message thread: hosting needs it, and the VST3 host delivers latency
+// changes through it.
 
 // Loads built plug-ins; the loader outlives every instance it made.
-class HostedPluginFixture : public ::testing::Test
+class HostedPluginTest : public ::testing::Test
 {
 protected:
     // nullptr (with a test failure) when the bundle cannot be loaded.
     std::unique_ptr<juce::AudioPluginInstance> Load(Hosting::PluginFormat format, double sampleRate = 44100.0,
                                                     int blockSize = 512);
+
+    // Load, then prepare for rendering numChannels in and out; nullptr (with a test failure) when
+    // either fails.
+    std::unique_ptr<juce::AudioPluginInstance> LoadPrepared(Hosting::PluginFormat format, int numChannels,
+                                                            double sampleRate = 44100.0, int blockSize = 512);
 
     Hosting::PluginLoader loader;
 };

@@ -4,8 +4,8 @@
 
 #include <Headless.h>
 
-// Tests that build processors, parameters or components run inside JUCE's message system, on
-// what JUCE takes for its message thread, as a host would.
+// Tests that build processors, parameters or components, or host the built plug-ins, run inside
+// JUCE's message system, on what JUCE takes for its message thread, as a host would.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,13 +1,14 @@
 #pragma once
 
-// Signals to feed a stage under test or measurement, and a meter for one frequency of what comes
-// out.
+// Signals to feed a stage under test or measurement, a check that what comes out is clean, and a
+// meter for one frequency of it.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 // White noise, uniform in [-amplitude, amplitude]; the same seed gives the same samples.
@@ -52,6 +53,14 @@ void ForEachBlock(std::size_t length, const std::vector<Size>& sizes, Process&& 
     }
 }
 
+// Block lengths that cover numSamples: the given sizes in turn, over again, the last one cut short.
+inline std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes)
+{
+    std::vector<int> blocks;
+    ForEachBlock(static_cast<std::size_t>(numSamples), sizes, [&](std::size_t, int n) { blocks.push_back(n); });
+    return blocks;
+}
+
 // The largest absolute difference between two stretches of n samples.
 inline float MaxAbsDifference(const float* a, const float* b, std::size_t n)
 {
@@ -59,6 +68,28 @@ inline float MaxAbsDifference(const float* a, const float* b, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         worst = std::max(worst, std::fabs(a[i] - b[i]));
     return worst;
+}
+
+// Whether a subnormal sample counts against a signal's being clean (NaN and infinity always do).
+enum class Subnormals
+{
+    Unclean,
+    Allowed
+};
+
+// The first of n samples that is NaN, infinite or (unless allowed) subnormal, described; empty
+// when there is none.
+inline std::string FirstUncleanSample(const float* samples, std::size_t n, Subnormals subnormals = Subnormals::Unclean)
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const int kind = std::fpclassify(samples[i]);
+        if (kind == FP_NAN || kind == FP_INFINITE || (kind == FP_SUBNORMAL && subnormals == Subnormals::Unclean))
+            return "sample " + std::to_string(i) + " is "
+                   + (kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinite" : "subnormal") + " ("
+                   + std::to_string(samples[i]) + ")";
+    }
+    return {};
 }
 
 // Magnitude of one frequency in a stretch of signal (Hann-windowed correlation), in the units of

@@ -4,10 +4,10 @@
 
 namespace Validator
 {
-std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(PluginFormat format, double sampleRate,
-                                                                  int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> WatchedPluginTest::Load(PluginFormat format, double sampleRate,
+                                                                   int blockSize)
 {
-    auto instance = HostedPluginFixture::Load(format, sampleRate, blockSize);
+    auto instance = HostedPluginTest::Load(format, sampleRate, blockSize);
     // What the processor's audio callbacks do counts; the host's side of each call and the format
     // wrapper's code around the callback are JUCE's.
     if (instance != nullptr)
@@ -46,47 +46,5 @@ int ReportedLatency(juce::AudioPluginInstance& instance, int expected)
     while (instance.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
         Hosting::FlushMessages(100);
     return instance.getLatencySamples();
-}
-
-Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
-                juce::Range<int> bypassed)
-{
-    auto* bypass = instance.getBypassParameter();
-    Rendered result;
-    const int numChannels = input.getNumChannels();
-    result.output.setSize(numChannels, input.getNumSamples());
-
-    const int largest = *std::max_element(blocks.begin(), blocks.end());
-    juce::AudioBuffer<float> storage(numChannels, largest);
-    juce::MidiBuffer midi;
-    midi.ensureSize(256);
-
-    int position = 0;
-    for (const int length : blocks)
-    {
-        float* channels[2] = { storage.getWritePointer(0), storage.getWritePointer(std::min(1, numChannels - 1)) };
-        juce::AudioBuffer<float> block(channels, numChannels, length);
-        for (int channel = 0; channel < numChannels; ++channel)
-            block.copyFrom(channel, 0, input, channel, position, length);
-
-        const bool bypassBlock = bypassed.contains(position);
-        if (bypass != nullptr && bypassBlock != (bypass->getValue() >= 0.5f))
-            bypass->setValue(bypassBlock ? 1.0f : 0.0f);
-        {
-            RealtimeProbe::Scope probe;
-            if (bypassBlock)
-                instance.processBlockBypassed(block, midi);
-            else
-                instance.processBlock(block, midi);
-            RealtimeProbe::Accumulate(result.findings, probe.Seen());
-        }
-        midi.clear();
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            result.output.copyFrom(channel, position, block, channel, 0, length);
-        position += length;
-        ++result.calls;
-    }
-    return result;
 }
 } // namespace Validator

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 
 #include "HostedPluginFixture.h"
 #include "RealtimeProbe.h"
+#include "Signals.h"
 
 // The validator's view of a built plug-in: loaded from its bundle through JUCE's VST3 or LV2
 // hosting, driven as a DAW drives it, with the audio calls watched by the realtime probe.
@@ -18,10 +18,10 @@ namespace Validator
 {
 using Hosting::PluginFormat;
 
-class HostedPluginTest : public HostedPluginFixture
+class WatchedPluginTest : public HostedPluginTest
 {
 protected:
-    // The fixture's load, and the probe set to watch the loaded plug-in's processBlock.
+    // The shared fixture's load, and the probe set to watch the loaded plug-in's processBlock.
     std::unique_ptr<juce::AudioPluginInstance> Load(PluginFormat format, double sampleRate = 44100.0,
                                                     int blockSize = 512);
 };
@@ -40,17 +40,4 @@ int ExpectedLatency(double sampleRate);
 // change through the message loop, which a busy machine may deliver late): the expected value, or
 // whatever the host holds after ten seconds.
 int ReportedLatency(juce::AudioPluginInstance& instance, int expected);
-
-struct Rendered
-{
-    juce::AudioBuffer<float> output;
-    RealtimeProbe::Findings findings;
-    int calls = 0;
-};
-
-// Runs the input through the instance in blocks of the given lengths, each processBlock call
-// watched by the probe. A block whose first sample lies in `bypassed` runs under the host's bypass,
-// as a DAW does it: the bypass parameter set and processBlockBypassed called.
-Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
-                juce::Range<int> bypassed = {});
 } // namespace Validator

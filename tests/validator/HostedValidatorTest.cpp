@@ -11,7 +11,7 @@ namespace Validator
 {
 namespace
 {
-class FormatTest : public HostedPluginTest, public ::testing::WithParamInterface<PluginFormat>
+class FormatTest : public WatchedPluginTest, public ::testing::WithParamInterface<PluginFormat>
 {
 };
 
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(PluginFormat::VS
 
 using RateCase = std::tuple<PluginFormat, double>;
 
-class SampleRateTest : public HostedPluginTest, public ::testing::WithParamInterface<RateCase>
+class SampleRateTest : public WatchedPluginTest, public ::testing::WithParamInterface<RateCase>
 {
 };
 
@@ -356,7 +356,7 @@ struct WrapperCase
 
 void PrintTo(const WrapperCase& wrapper, std::ostream* stream) { *stream << wrapper.wrapperFunction; }
 
-class ProbeSelfTest : public HostedPluginTest, public ::testing::WithParamInterface<WrapperCase>
+class ProbeSelfTest : public WatchedPluginTest, public ::testing::WithParamInterface<WrapperCase>
 {
 };
 

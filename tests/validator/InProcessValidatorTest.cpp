@@ -27,44 +27,18 @@ std::array<juce::AudioParameterFloat*, 5> Parameters(SorrowmillAudioProcessor& p
              processor.aetherAspectParam };
 }
 
-struct Stream
-{
-    juce::AudioBuffer<float> output;
-    RealtimeProbe::Findings findings;
-    int calls = 0;
-};
-
 // Processes the input in the given blocks; when `automate` is set, every parameter takes a new
 // value before each block (the blocks are then at most 32 samples, so every 32 samples).
-Stream Process(SorrowmillAudioProcessor& processor, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
-               bool automate, bool bypassed = false)
+Rendered Process(SorrowmillAudioProcessor& processor, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                 bool automate, bool bypassed = false)
 {
-    Stream stream;
-    stream.output.makeCopyOf(input);
-    juce::MidiBuffer midi;
     juce::Random random(77);
-
-    int position = 0;
-    for (const int length : blocks)
-    {
-        if (automate)
-            for (auto* parameter : Parameters(processor))
-                parameter->setValueNotifyingHost(AutomationValue(random));
-
-        float* channels[2] = { stream.output.getWritePointer(0, position), stream.output.getWritePointer(1, position) };
-        juce::AudioBuffer<float> block(channels, 2, length);
-        {
-            RealtimeProbe::Scope probe;
-            if (bypassed)
-                processor.processBlockBypassed(block, midi);
-            else
-                processor.processBlock(block, midi);
-            RealtimeProbe::Accumulate(stream.findings, probe.Seen());
-        }
-        position += length;
-        ++stream.calls;
-    }
-    return stream;
+    const auto automation = [&] {
+        for (auto* parameter : Parameters(processor))
+            parameter->setValueNotifyingHost(AutomationValue(random));
+    };
+    return Render(processor, input, blocks, bypassed ? juce::Range<int>(0, input.getNumSamples()) : juce::Range<int>(),
+                  automate ? std::function<void()>(automation) : std::function<void()>());
 }
 
 TEST(InProcess, ProbeSeesAllocationsAndLocksOfThisProcess)

@@ -1,5 +1,7 @@
 #include "Signals.h"
 
+#include "BlockRender.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,9 +22,11 @@ const char* SignalName(Signal signal)
 
 juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSamples, double sampleRate)
 {
+    if (signal == Signal::Noise)
+        return Noise(numChannels, numSamples, 0.5f, 20240611);
+
     juce::AudioBuffer<float> audio(numChannels, numSamples);
     audio.clear();
-    juce::Random random(20240611);
     const int halfPeriod = std::max(1, static_cast<int>(sampleRate / 441.0 / 2.0));
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -32,7 +36,7 @@ juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSampl
         {
             switch (signal)
             {
-                case Signal::Noise: samples[i] = 0.5f * (2.0f * random.nextFloat() - 1.0f); break;
+                case Signal::Noise:
                 case Signal::Silence: break;
                 case Signal::Impulses: samples[i] = (i + 700 * channel) % 1500 == 0 ? 1.0f : 0.0f; break;
                 case Signal::FullScaleSquare: samples[i] = (i / halfPeriod) % 2 == 0 ? 1.0f : -1.0f; break;
@@ -40,21 +44,6 @@ juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSampl
         }
     }
     return audio;
-}
-
-std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio)
-{
-    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const float value = audio.getSample(channel, i);
-            const int kind = std::fpclassify(value);
-            if (kind == FP_NAN || kind == FP_INFINITE || kind == FP_SUBNORMAL)
-                return "channel " + std::to_string(channel) + " sample " + std::to_string(i) + " is "
-                       + (kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinite" : "subnormal") + " ("
-                       + std::to_string(value) + ")";
-        }
-    return {};
 }
 
 std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
@@ -72,14 +61,6 @@ std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce
                        + juce::String(a, 9).toStdString() + ", got " + juce::String(b, 9).toStdString();
         }
     return {};
-}
-
-std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes)
-{
-    std::vector<int> blocks;
-    for (int done = 0; done < numSamples; done += blocks.back())
-        blocks.push_back(std::min(sizes[blocks.size() % sizes.size()], numSamples - done));
-    return blocks;
 }
 
 std::vector<int> FixedBlocks(int numSamples, int size) { return CycledBlocks(numSamples, { size }); }
@@ -108,5 +89,22 @@ float AutomationValue(juce::Random& random)
                                          << " allocations, " << findings.deallocations << " releases, "
                                          << findings.locks << " locks on " << findings.distinctMutexes << " mutexes\n"
                                          << findings.Describe();
+}
+
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                juce::Range<int> bypassed, const std::function<void()>& beforeEachBlock)
+{
+    Rendered result;
+    result.output = RenderInBlocks(instance, input, blocks, bypassed, [&](auto&& processBlock) {
+        if (beforeEachBlock)
+            beforeEachBlock();
+        {
+            RealtimeProbe::Scope probe;
+            processBlock();
+            RealtimeProbe::Accumulate(result.findings, probe.Seen());
+        }
+        ++result.calls;
+    });
+    return result;
 }
 } // namespace Validator

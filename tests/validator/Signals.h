@@ -1,15 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include "RealtimeProbe.h"
+#include "TestBuffers.h"
+#include "TestSignals.h"
 
-// Test signals, block lengths, automation and output checks shared by the validator's hosted and
-// in-process checks.
+// Test signals, block lengths, automation, the render loop and output checks shared by the
+// validator's hosted and in-process checks.
 namespace Validator
 {
 enum class Signal
@@ -27,14 +30,8 @@ const char* SignalName(Signal signal);
 // between +1 and -1 at 441 Hz of the given sample rate.
 juce::AudioBuffer<float> MakeSignal(Signal signal, int numChannels, int numSamples, double sampleRate);
 
-// The first sample that is NaN, infinite or subnormal, described; empty when there is none.
-std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio);
-
 // The first sample where the two buffers differ in any bit, described; empty when they are equal.
 std::string FirstDifference(const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual);
-
-// Block lengths that cover numSamples: the given sizes in turn, over again, the last one cut short.
-std::vector<int> CycledBlocks(int numSamples, const std::vector<int>& sizes);
 
 // Block lengths that cover numSamples: all of `size`, the last one shorter.
 std::vector<int> FixedBlocks(int numSamples, int size);
@@ -49,4 +46,17 @@ float AutomationValue(juce::Random& random);
 // Nothing inside the processor's audio callbacks may allocate, free or lock. (JUCE's format
 // wrappers take the processor's callback lock around each callback, outside the watched functions.)
 ::testing::AssertionResult IsRealtimeSafe(const RealtimeProbe::Findings& findings, int calls);
+
+struct Rendered
+{
+    juce::AudioBuffer<float> output;
+    RealtimeProbe::Findings findings;
+    int calls = 0;
+};
+
+// The shared block-by-block render (RenderInBlocks, with its bypass range) with each audio call
+// watched by the probe. `beforeEachBlock`, where given, runs before each block, outside the
+// probe's watch (the host's automation, say).
+Rendered Render(juce::AudioProcessor& instance, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
+                juce::Range<int> bypassed = {}, const std::function<void()>& beforeEachBlock = {});
 } // namespace Validator

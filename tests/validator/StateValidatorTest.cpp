@@ -59,7 +59,7 @@ constexpr Values allUnchanged = { unchanged, unchanged, unchanged, unchanged, un
 // What the instance holds before each hostile block.
 constexpr Values knownValues = { 45.0f, 7.0f, 1234.5f, 0.3f, 1.75f };
 
-class StateTest : public HostedPluginTest, public ::testing::WithParamInterface<PluginFormat>
+class StateTest : public WatchedPluginTest, public ::testing::WithParamInterface<PluginFormat>
 {
 protected:
     void SetUp() override

@@ -55,7 +55,7 @@ private:
     juce::Component::SafePointer<juce::AudioProcessorEditor> editor;
 };
 
-class WindowTest : public HostedPluginTest, public ::testing::WithParamInterface<PluginFormat>
+class WindowTest : public WatchedPluginTest, public ::testing::WithParamInterface<PluginFormat>
 {
 };
 

@@ -40,7 +40,8 @@ bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio
     return true;
 }
 
-bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error,
+             WavSampleFormat* sampleFormat)
 {
     auto stream = file.createInputStream();
     if (stream == nullptr)
@@ -67,6 +68,8 @@ bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sa
         return false;
     }
     sampleRate = reader->sampleRate;
+    if (sampleFormat != nullptr)
+        *sampleFormat = { reader->bitsPerSample, reader->usesFloatingPointData };
     return true;
 }
 } // namespace Hosting
