@@ -14,7 +14,7 @@
 
 // Independent white noise per channel with peaks of 0.1: quiet enough that nothing in the chain
 // limits it, and any shift or channel swap shows.
-inline juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, juce::int64 seed)
+inline juce::AudioBuffer<float> QuietNoise(int numChannels, int numSamples, unsigned seed)
 {
     return Noise(numChannels, numSamples, 0.1f, seed);
 }

@@ -11,15 +11,16 @@
 
 #include "TestSignals.h"
 
-// White noise, uniform in [-amplitude, amplitude], independent per channel: one juce::Random
-// seeded with `seed` draws the first channel's samples, then the next channel's.
-inline juce::AudioBuffer<float> Noise(int numChannels, int numSamples, float amplitude, juce::int64 seed)
+// TestSignals.h's white noise in every channel, each channel from its own seed: `seed` for the
+// first, then `seed + 1` and on.
+inline juce::AudioBuffer<float> Noise(int numChannels, int numSamples, float amplitude, unsigned seed)
 {
-    juce::Random random(seed);
     juce::AudioBuffer<float> noise(numChannels, numSamples);
     for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            noise.setSample(channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    {
+        const auto samples = Noise(static_cast<std::size_t>(numSamples), amplitude, seed + static_cast<unsigned>(channel));
+        noise.copyFrom(channel, 0, samples.data(), numSamples);
+    }
     return noise;
 }
 
