@@ -1,7 +1,9 @@
 #include "OfflineRender.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "BlockRender.h"
 #include "MessageLoop.h"
 
 namespace Hosting
@@ -60,55 +62,30 @@ juce::AudioBuffer<float> Render(juce::AudioPluginInstance& instance, const juce:
                                 const RenderSettings& settings)
 {
     const int numChannels = input.getNumChannels();
-    const juce::int64 inputLength = input.getNumSamples();
-    const juce::int64 dropped = settings.compensateLatency ? instance.getLatencySamples() : 0;
-    const juce::int64 fedLength = inputLength + dropped;
+    const int inputLength = input.getNumSamples();
+    const int dropped = settings.compensateLatency ? instance.getLatencySamples() : 0;
 
-    juce::AudioBuffer<float> output(numChannels, input.getNumSamples());
-    output.clear();
+    // The input, then zeros for as long as the latency that is dropped from the output's start.
+    juce::AudioBuffer<float> fed(numChannels, inputLength + dropped);
+    fed.clear();
+    for (int channel = 0; channel < numChannels; ++channel)
+        fed.copyFrom(channel, 0, input, channel, 0, inputLength);
 
-    juce::AudioBuffer<float> block(numChannels, settings.blockSize);
-    juce::MidiBuffer midi;
-    auto* bypassParameter = instance.getBypassParameter();
-    bool bypassing = false;
-    if (bypassParameter != nullptr)
+    std::vector<int> blocks;
+    for (int position = 0; position < fed.getNumSamples(); position += settings.blockSize)
+        blocks.push_back(std::min(settings.blockSize, fed.getNumSamples() - position));
+
+    // JUCE's VST3 host switches the plug-in's bypass parameter itself when processBlockBypassed is
+    // called; its LV2 host does not, so the loop sets the parameter for both.
+    if (auto* bypassParameter = instance.getBypassParameter())
         bypassParameter->setValueNotifyingHost(0.0f);
+    const auto bypassed = settings.bypassed.getIntersectionWith({ 0, fed.getNumSamples() });
+    const auto rendered = RenderInBlocks(instance, fed, blocks, { static_cast<int>(bypassed.getStart()),
+                                                                  static_cast<int>(bypassed.getEnd()) });
 
-    for (juce::int64 position = 0; position < fedLength; position += block.getNumSamples())
-    {
-        const int length = (int) std::min<juce::int64>(settings.blockSize, fedLength - position);
-        block.setSize(numChannels, length, false, false, true);
-        block.clear();
-
-        // The input, then zeros.
-        if (position < inputLength)
-        {
-            const int fromInput = (int) std::min<juce::int64>(length, inputLength - position);
-            for (int channel = 0; channel < numChannels; ++channel)
-                block.copyFrom(channel, 0, input, channel, (int) position, fromInput);
-        }
-
-        // JUCE's VST3 host switches the plug-in's bypass parameter itself when processBlockBypassed
-        // is called; its LV2 host does not, so the parameter is set here for both.
-        const bool bypass = settings.bypassed.contains(position);
-        if (bypassParameter != nullptr && bypass != bypassing)
-            bypassParameter->setValueNotifyingHost(bypass ? 1.0f : 0.0f);
-        bypassing = bypass;
-
-        midi.clear();
-        if (bypass)
-            instance.processBlockBypassed(block, midi);
-        else
-            instance.processBlock(block, midi);
-
-        // Output sample i belongs at position + i - dropped.
-        const juce::int64 first = std::max<juce::int64>(position, dropped);
-        const juce::int64 last = std::min<juce::int64>(position + length, dropped + inputLength);
-        if (first < last)
-            for (int channel = 0; channel < numChannels; ++channel)
-                output.copyFrom(channel, (int) (first - dropped), block, channel, (int) (first - position),
-                                (int) (last - first));
-    }
+    juce::AudioBuffer<float> output(numChannels, inputLength);
+    for (int channel = 0; channel < numChannels; ++channel)
+        output.copyFrom(channel, 0, rendered, channel, dropped, inputLength);
     return output;
 }
 } // namespace Hosting
