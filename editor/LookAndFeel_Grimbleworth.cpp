@@ -23,8 +23,8 @@ static void DrawFrame(juce::Graphics& g, const TextureSlider& knob, double p, in
                 false);
 }
 
-void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float,
-                                                float, float, juce::Slider& slider)
+void LookAndFeel_Grimbleworth::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float, float,
+                                                float, juce::Slider& slider)
 {
     auto* knob = dynamic_cast<TextureSlider*>(&slider);
 
@@ -111,10 +111,7 @@ juce::Typeface::Ptr LookAndFeel_Grimbleworth::getTypefaceForFont(const juce::Fon
     return LookAndFeel_V3::getTypefaceForFont(installedFont);
 }
 
-GrimbleImageButton::GrimbleImageButton(const juce::String& name)
-    : juce::ImageButton(name)
-{
-}
+GrimbleImageButton::GrimbleImageButton(const juce::String& name) : juce::ImageButton(name) {}
 
 GrimbleImageButton::~GrimbleImageButton() = default;
 
@@ -125,7 +122,4 @@ void GrimbleImageButton::SetHitBox(int x, int y, int width, int height)
 
 // The clickable area is the hit box alone, given in the parent's coordinates; the images'
 // transparency plays no part.
-bool GrimbleImageButton::hitTest(int x, int y)
-{
-    return hitBox.contains(x + getX(), y + getY());
-}
+bool GrimbleImageButton::hitTest(int x, int y) { return hitBox.contains(x + getX(), y + getY()); }

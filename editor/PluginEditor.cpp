@@ -55,8 +55,8 @@ juce::String FormatNameFor(juce::AudioProcessor::WrapperType wrapperType)
 juce::String VersionTextFor(juce::AudioProcessor::WrapperType wrapperType)
 {
     // Major, minor and patch of the version code 0x10001, then the build number: 1.01.169.
-    return "Sorrowmill " + FormatNameFor(wrapperType) + " v" + juce::String(1) + "." + juce::String(0)
-           + juce::String(1) + "." + juce::String(169);
+    return "Sorrowmill " + FormatNameFor(wrapperType) + " v" + juce::String(1) + "." + juce::String(0) + juce::String(1)
+           + "." + juce::String(169);
 }
 
 namespace
@@ -85,11 +85,11 @@ juce::Rectangle<int> HelpHoverArea(HelpTopic topic)
 {
     switch (topic)
     {
-        case HelpTopic::cage: return {55, 89, 161, 153};
-        case HelpTopic::tooth: return {216, 0, 189, 242};
-        case HelpTopic::focus: return {513, 0, 107, 89};
-        case HelpTopic::aspect: return {513, 89, 107, 79};
-        case HelpTopic::aether: return {405, 89, 167, 153};
+        case HelpTopic::cage: return { 55, 89, 161, 153 };
+        case HelpTopic::tooth: return { 216, 0, 189, 242 };
+        case HelpTopic::focus: return { 513, 0, 107, 89 };
+        case HelpTopic::aspect: return { 513, 89, 107, 79 };
+        case HelpTopic::aether: return { 405, 89, 167, 153 };
         case HelpTopic::introduction: break;
     }
     return {};
@@ -123,9 +123,10 @@ juce::String HelpBody(HelpTopic topic)
                          "He is forced to turn the knob but does not know why.",
                          "Can you turn the knob like Billy? How much can you turn it?");
         case HelpTopic::focus:
-            return Lines("Jimmy is a cursed shadow that lives inside of Tommy's teeth.",
-                         "He" + Blanks(50) + "like any good shadow should do.",
-                         "He is nothing without his job. Can you be nothing without your job? How much nothing can you be?");
+            return Lines(
+                "Jimmy is a cursed shadow that lives inside of Tommy's teeth.",
+                "He" + Blanks(50) + "like any good shadow should do.",
+                "He is nothing without his job. Can you be nothing without your job? How much nothing can you be?");
         case HelpTopic::aspect:
             return Lines("Sally is a description something that" + Blanks(50) + "for the words words blah.",
                          "She is asdf something whatever. She is yes.",
@@ -137,8 +138,7 @@ juce::String HelpBody(HelpTopic topic)
         case HelpTopic::introduction: break;
     }
     return Lines("The sad children of the cyber-factory all work for the bad factory man.",
-                 "Do you want to know all about what they do?",
-                 Blanks(56) + "about their special jobs!");
+                 "Do you want to know all about what they do?", Blanks(56) + "about their special jobs!");
 }
 
 juce::String HelpPhrase(HelpTopic topic)
@@ -160,14 +160,14 @@ juce::Point<float> HelpPhrasePosition(HelpTopic topic)
 {
     switch (topic)
     {
-        case HelpTopic::cage: return {191.0f, 300.0f};
-        case HelpTopic::tooth: return {190.0f, 300.0f};
-        case HelpTopic::focus: return {41.0f, 315.0f};
-        case HelpTopic::aspect: return {239.0f, 300.0f};
-        case HelpTopic::aether: return {304.0f, 300.0f};
+        case HelpTopic::cage: return { 191.0f, 300.0f };
+        case HelpTopic::tooth: return { 190.0f, 300.0f };
+        case HelpTopic::focus: return { 41.0f, 315.0f };
+        case HelpTopic::aspect: return { 239.0f, 300.0f };
+        case HelpTopic::aether: return { 304.0f, 300.0f };
         case HelpTopic::introduction: break;
     }
-    return {20.0f, 330.0f};
+    return { 20.0f, 330.0f };
 }
 
 juce::String CageReadout(double cage) { return Fixed(cage, 1); }
@@ -200,8 +200,8 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
     helpValueFont = juce::Font("arial", 20.0f, juce::Font::bold);
     helpSmallValueFont = juce::Font("arial", 12.0f, juce::Font::bold);
 
-    backgroundStrip =
-        LoadPng(BinaryData::back_filmstrip91frms620x356each_png, BinaryData::back_filmstrip91frms620x356each_pngSize);
+    backgroundStrip = LoadPng(BinaryData::back_filmstrip91frms620x356each_png,
+                              BinaryData::back_filmstrip91frms620x356each_pngSize);
     boringArea = LoadPng(BinaryData::boring_area_png, BinaryData::boring_area_pngSize);
     subtitleAspect = LoadPng(BinaryData::subtitle_aspect_png, BinaryData::subtitle_aspect_pngSize);
     subtitleCage = LoadPng(BinaryData::subtitle_cage_png, BinaryData::subtitle_cage_pngSize);
@@ -244,15 +244,14 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
     setUpKnob(cageSlider, 0.1);
     setTexture(cageSlider, BinaryData::cage_back_svg, BinaryData::cage_back_svgSize, CageRotation, CageScale);
     cageSlider.behindKnobImage = LoadPng(BinaryData::behindknobcage_png, BinaryData::behindknobcage_pngSize);
-    cageSlider.behindKnobOffset = {7, 32};
+    cageSlider.behindKnobOffset = { 7, 32 };
     cageSlider.setDoubleClickReturnValue(true, Parameters::cage.defaultValue);
 
     setStrip(aetherSlider, smallKnobStrip);
     setUpKnob(aetherSlider, 0.1);
-    setTexture(aetherSlider, BinaryData::aether_back_svg, BinaryData::aether_back_svgSize, AetherRotation,
-               AetherScale);
+    setTexture(aetherSlider, BinaryData::aether_back_svg, BinaryData::aether_back_svgSize, AetherRotation, AetherScale);
     aetherSlider.behindKnobImage = LoadPng(BinaryData::behindknobaether_png, BinaryData::behindknobaether_pngSize);
-    aetherSlider.behindKnobOffset = {-6, 32};
+    aetherSlider.behindKnobOffset = { -6, 32 };
     aetherSlider.setDoubleClickReturnValue(true, Parameters::aether.defaultValue);
 
     setUpKnob(aetherFocusSlider, 0.01);
@@ -277,11 +276,8 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
 
     const auto helpOff = LoadPng(BinaryData::help_btn_off_png, BinaryData::help_btn_off_pngSize);
     const auto helpOn = LoadPng(BinaryData::help_btn_on_png, BinaryData::help_btn_on_pngSize);
-    helpButton.setImages(true, false, true,
-                         helpOff, 1.0f, juce::Colours::transparentWhite,
-                         helpOff, 1.0f, juce::Colours::transparentWhite,
-                         helpOn, 1.0f, juce::Colours::transparentWhite,
-                         0.0f);
+    helpButton.setImages(true, false, true, helpOff, 1.0f, juce::Colours::transparentWhite, helpOff, 1.0f,
+                         juce::Colours::transparentWhite, helpOn, 1.0f, juce::Colours::transparentWhite, 0.0f);
     helpButton.setClickingTogglesState(true);
     helpButton.setToggleState(processorRef.helpOverlayEnabled, juce::dontSendNotification);
     helpButton.setWantsKeyboardFocus(false);
@@ -305,10 +301,8 @@ void SorrowmillAudioProcessorEditor::CompositeToothKnobIntoBackground()
     constexpr int shownRows = bigKnobFrameSize - bigKnobHiddenRows;
 
     for (int i = 0; i < filmstripFrames; ++i)
-        g.drawImage(bigKnobStrip,
-                    bigKnobX, backgroundFrameHeight * i, bigKnobFrameSize, shownRows,
-                    0, bigKnobHiddenRows + bigKnobFrameSize * i, bigKnobFrameSize, shownRows,
-                    false);
+        g.drawImage(bigKnobStrip, bigKnobX, backgroundFrameHeight * i, bigKnobFrameSize, shownRows, 0,
+                    bigKnobHiddenRows + bigKnobFrameSize * i, bigKnobFrameSize, shownRows, false);
 }
 
 SorrowmillAudioProcessorEditor::~SorrowmillAudioProcessorEditor()
@@ -394,8 +388,8 @@ void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
     static const juce::String focus_help = HelpBody(HelpTopic::focus);
     static const juce::String aspect_help = HelpBody(HelpTopic::aspect);
 
-    g.drawImage(helpOverlay, 0, 0, helpOverlay.getWidth(), helpOverlay.getHeight(),
-                0, 0, helpOverlay.getWidth(), helpOverlay.getHeight());
+    g.drawImage(helpOverlay, 0, 0, helpOverlay.getWidth(), helpOverlay.getHeight(), 0, 0, helpOverlay.getWidth(),
+                helpOverlay.getHeight());
 
     g.setFont(helpValueFont);
     g.setColour(juce::Colour(255, 255, 255));
@@ -418,11 +412,11 @@ void SorrowmillAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
         const juce::String& body;
         HelpTopic topic;
     } topics[] = {
-        {cage_rect, cage_help_title, cage_help, HelpTopic::cage},
-        {tooth_rect, tooth_help_title, tooth_help, HelpTopic::tooth},
-        {focus_rect, focus_help_title, focus_help, HelpTopic::focus},
-        {aspect_rect, aspect_help_title, aspect_help, HelpTopic::aspect},
-        {aether_rect, aether_help_title, aether_help, HelpTopic::aether},
+        { cage_rect, cage_help_title, cage_help, HelpTopic::cage },
+        { tooth_rect, tooth_help_title, tooth_help, HelpTopic::tooth },
+        { focus_rect, focus_help_title, focus_help, HelpTopic::focus },
+        { aspect_rect, aspect_help_title, aspect_help, HelpTopic::aspect },
+        { aether_rect, aether_help_title, aether_help, HelpTopic::aether },
     };
 
     juce::String title = HelpTitle(HelpTopic::introduction);
@@ -460,7 +454,7 @@ void SorrowmillAudioProcessorEditor::resized()
 {
     toothSlider.setBounds(0, 0, 620, 356);
     // The full big-knob frame; its top 47 rows lie above the window and were never composited.
-    toothSlider.knobBounds = {166, -47, 287, 287};
+    toothSlider.knobBounds = { 166, -47, 287, 287 };
 
     // The Cage and Aether components take their texture's size, centred on the 81 x 81 knob.
     // The halves truncate toward zero, as integer division does.
@@ -471,13 +465,13 @@ void SorrowmillAudioProcessorEditor::resized()
 
     const auto cage = textureSize(cageSlider);
     cageSlider.setBounds(114 - (cage.x - 81) / 2, 136 - (cage.y - 81) / 2, cage.x, cage.y);
-    cageSlider.knobBounds = {114, 136, 81, 81};
+    cageSlider.knobBounds = { 114, 136, 81, 81 };
 
     // Aether's component is square on the larger side, so the texture has room to turn.
     const auto aether = textureSize(aetherSlider);
     const int side = std::max(aether.x, aether.y);
     aetherSlider.setBounds(425 - (aether.x - 81) / 2, 136 - (aether.y - 81) / 2, side, side);
-    aetherSlider.knobBounds = {425, 136, 81, 81};
+    aetherSlider.knobBounds = { 425, 136, 81, 81 };
 
     teefComponent.setBounds(287, 130, 46, 21);
 

@@ -36,10 +36,10 @@ juce::String HelpPhrase(HelpTopic topic);
 juce::Point<float> HelpPhrasePosition(HelpTopic topic);
 
 // The help overlay's value read-outs.
-juce::String CageReadout(double cage);       // 16.0
-juce::String ToothReadout(double tooth);     // +45°, -45°, 0°
-juce::String AetherReadout(double aether);   // 455
-juce::String AetherSpreadReadout(double x);  // 1.00x (Focus and Aspect)
+juce::String CageReadout(double cage);      // 16.0
+juce::String ToothReadout(double tooth);    // +45°, -45°, 0°
+juce::String AetherReadout(double aether);  // 455
+juce::String AetherSpreadReadout(double x); // 1.00x (Focus and Aspect)
 
 // The plug-in's window: a fixed 620 x 451 panel with the five knobs, the teeth, the help button,
 // the version line, and over the children the captions and the help overlay.

@@ -40,26 +40,15 @@ void TextureSlider::mouseDoubleClick(const juce::MouseEvent&)
     parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(getDoubleClickReturnValue())));
 }
 
-void TextureSlider::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&)
-{
-}
+void TextureSlider::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
 
 // The component may be much larger than the knob (the Tooth knob covers the whole upper area), so
 // only knobBounds, given in the parent's coordinates, takes the mouse.
-bool TextureSlider::hitTest(int x, int y)
-{
-    return knobBounds.contains(x + getX(), y + getY());
-}
+bool TextureSlider::hitTest(int x, int y) { return knobBounds.contains(x + getX(), y + getY()); }
 
-void TextureSlider::startedDragging()
-{
-    parameter->beginChangeGesture();
-}
+void TextureSlider::startedDragging() { parameter->beginChangeGesture(); }
 
-void TextureSlider::stoppedDragging()
-{
-    parameter->endChangeGesture();
-}
+void TextureSlider::stoppedDragging() { parameter->endChangeGesture(); }
 
 // Only what the user does with the mouse goes to the host; values the knob takes from its
 // parameter arrive here too and must not be sent back.

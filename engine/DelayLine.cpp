@@ -42,7 +42,8 @@ void GlidingDelayLine::ProcessInPlaceBySample(int n, float* io) noexcept
 int GlidingDelayLine::SettledWholeDelay() const noexcept
 {
     const float delay = delaySmoother.current;
-    if (delay != delaySmoother.target || !(delay >= 1.0f) || !(delay < static_cast<float>(size)) || delay != std::floor(delay))
+    if (delay != delaySmoother.target || !(delay >= 1.0f) || !(delay < static_cast<float>(size))
+        || delay != std::floor(delay))
         return 0;
     return static_cast<int>(delay);
 }
@@ -53,10 +54,7 @@ namespace
 // the slot itself, except that a zero comes out as +0 unless it is -0 and the next slot is
 // negative. Written out so that a neighbour that is not finite (only the bypass copy's line holds
 // the input as it came) leaves the slot as it is.
-inline float ReadOnSlot(float slot, float next) noexcept
-{
-    return slot != 0.0f || next < 0.0f ? slot : 0.0f;
-}
+inline float ReadOnSlot(float slot, float next) noexcept { return slot != 0.0f || next < 0.0f ? slot : 0.0f; }
 } // namespace
 
 void GlidingDelayLine::CopyAtWholeDelay(int delay, int n, float* io) noexcept

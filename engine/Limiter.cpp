@@ -11,8 +11,8 @@ constexpr float thresholdFloat = 0.84139514f; // 10^(-1.5/20)
 Limiter::Limiter(double rate, unsigned size)
     : sampleRate(rate),
       halfSampleRate(static_cast<float>(rate) * 0.5f),
-      attackCoef(1.0f - std::exp(-1000.0f / halfSampleRate)),       // 0.5 ms
-      releaseCoef(1.0f - std::exp(-66.666664f / halfSampleRate)),   // 7.5 ms
+      attackCoef(1.0f - std::exp(-1000.0f / halfSampleRate)),     // 0.5 ms
+      releaseCoef(1.0f - std::exp(-66.666664f / halfSampleRate)), // 7.5 ms
       envelope(thresholdFloat),
       envelopeReset(thresholdFloat),
       threshold(static_cast<double>(thresholdFloat)),
@@ -110,7 +110,9 @@ bool Limiter::ProcessRestingBlock(int n, float* io) noexcept
 
     // The hold counter runs through 1 .. lookahead + 1 as it would sample by sample.
     const uint32_t start = holdCounter > lookahead ? 0u : holdCounter;
-    holdCounter = static_cast<uint32_t>((static_cast<uint64_t>(start) + count - 1u) % (static_cast<uint64_t>(lookahead) + 1u)) + 1u;
+    holdCounter = static_cast<uint32_t>((static_cast<uint64_t>(start) + count - 1u)
+                                        % (static_cast<uint64_t>(lookahead) + 1u))
+                  + 1u;
     writeIndex = (writeIndex + count) & mask;
     return true;
 }

@@ -21,9 +21,9 @@ constexpr float ratioLimit = 1.0e30f;
 // ThreadSanitizer's runtime starts only after that load-time choice, which would then crash, so
 // its builds keep the one default build of each loop.
 #if defined(__SANITIZE_THREAD__)
- #define SORROWMILL_VECTOR_CLONES
+#    define SORROWMILL_VECTOR_CLONES
 #else
- #define SORROWMILL_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#    define SORROWMILL_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
 // Phase difference to frequency: the advance beyond what a partial centred on the bin would make,
@@ -354,7 +354,8 @@ void Rotate::WrapBands()
     if (!WrapSourceFrequencies(sourceBegin, sourceEnd, bandLoHz.get(), bandHiHz.get(), bandWidth.get(),
                                perBandWidth.get(), frameRatio, analysisFrequency.get(), wrappedFrequency.get()))
         for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
-            wrappedFrequency[k] = WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).frequency;
+            wrappedFrequency[k] =
+                WrapPartial(bandLo[k], bandHi[k], binWidth, analysisFrequency[k], k, frameRatio).frequency;
 
     // In source order, so that the highest source's frequency is the one that stays.
     for (uint32_t k = sourceBegin; k < sourceEnd; ++k)
@@ -373,7 +374,8 @@ void Rotate::WrapBands()
     }
 }
 
-Rotate::Target Rotate::WrapPartial(double lo, double hi, double binWidth, float frequency, uint32_t k, float ratio) noexcept
+Rotate::Target Rotate::WrapPartial(double lo, double hi, double binWidth, float frequency, uint32_t k,
+                                   float ratio) noexcept
 {
     const auto band = SpanOfBand(lo, hi, binWidth);
     const double loHz = band.loHz;

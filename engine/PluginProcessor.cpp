@@ -233,7 +233,8 @@ void SorrowmillAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& bu
     processBlockInternal(buffer, midi, BypassState::Bypassed);
 }
 
-void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, BypassState state)
+void SorrowmillAudioProcessor::processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&,
+                                                    BypassState state)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -344,9 +345,8 @@ void SorrowmillAudioProcessor::addAetherLayer(size_t c, float* x, int n, const B
     RunRotator(*downRotators[c], settings.ratio - settings.aetherShift, settings.cage, n, down);
 
     aetherLevelSmoothers[c].SetTarget(settings.aetherLevel);
-    ForEachSmoothed(aetherLevelSmoothers[c], n, [=](int i, float level) {
-        x[i] = FiniteOrZero((up[i] + down[i]) * level + x[i]);
-    });
+    ForEachSmoothed(aetherLevelSmoothers[c], n,
+                    [=](int i, float level) { x[i] = FiniteOrZero((up[i] + down[i]) * level + x[i]); });
 }
 
 // The limiters, then the trim and the bypass crossfade of each channel; right is null for mono.
@@ -387,7 +387,10 @@ double SorrowmillAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool SorrowmillAudioProcessor::acceptsMidi() const { return false; }
 bool SorrowmillAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* SorrowmillAudioProcessor::createEditor() { return new SorrowmillAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* SorrowmillAudioProcessor::createEditor()
+{
+    return new SorrowmillAudioProcessorEditor(*this);
+}
 bool SorrowmillAudioProcessor::hasEditor() const { return true; }
 
 int SorrowmillAudioProcessor::getNumPrograms() { return 1; }

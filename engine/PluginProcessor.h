@@ -88,13 +88,13 @@ private:
     // What the parameters and the bypass state ask of one block.
     struct BlockSettings
     {
-        float ratio;        // the main rotator's ratio; the Aether rotators turn above and below it
-        float toothAmount;  // share of the rotated signal against the dry copy
+        float ratio;       // the main rotator's ratio; the Aether rotators turn above and below it
+        float toothAmount; // share of the rotated signal against the dry copy
         float cage;
-        float aetherDelay;  // in samples; the lower copy lies twice as far back
-        float aetherShift;  // the Aether rotators' ratio offset
+        float aetherDelay; // in samples; the lower copy lies twice as far back
+        float aetherShift; // the Aether rotators' ratio offset
         float aetherLevel;
-        float bypass;       // 0 active, 1 bypassed
+        float bypass; // 0 active, 1 bypassed
     };
 
     void processBlockInternal(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, BypassState state);

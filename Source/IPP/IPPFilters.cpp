@@ -17,7 +17,8 @@ Resample::BufferLengths Resample::BufferLengthsFor(double factor, int history, i
     // A length beyond any int count is held at INT_MAX: doubled, no allocator serves it, where the
     // bare conversion would wrap round to a small buffer.
     const auto count = [](double value) {
-        return value >= 0.0 && value <= static_cast<double>(INT_MAX) ? static_cast<unsigned int>(value) : static_cast<unsigned int>(INT_MAX);
+        return value >= 0.0 && value <= static_cast<double>(INT_MAX) ? static_cast<unsigned int>(value)
+                                                                     : static_cast<unsigned int>(INT_MAX);
     };
     unsigned int inLength = count(length);
     unsigned int outLength = count(length);
@@ -25,13 +26,13 @@ Resample::BufferLengths Resample::BufferLengthsFor(double factor, int history, i
         outLength = count(std::ceil(length * factor));
     else if (factor < 1.0)
         inLength = count(std::ceil(length / factor));
-    return {2 * inLength, 2 * outLength};
+    return { 2 * inLength, 2 * outLength };
 }
 
 Resample::Resample(Quality quality, int inRate, int outRate, int maxBlock)
 {
-    static constexpr int windows[] = {24, 16, 64};
-    static constexpr int steps[] = {64, 16, 80};
+    static constexpr int windows[] = { 24, 16, 64 };
+    static constexpr int steps[] = { 64, 16, 80 };
     window = windows[quality];
     nStep = steps[quality];
     factor = static_cast<double>(outRate) / static_cast<double>(inRate);
@@ -175,7 +176,8 @@ void FIRFilter::Process(unsigned int n, const float* in, float* out)
     // The delay line the previous block left (or the cleared one) starts this block.
     const int delayLength = static_cast<int>(maxTaps) - 1;
     ippsCopy_32f(delayDst, delaySrc, delayLength);
-    const IppStatus status = ippsFIRSR_32f(inBuffer, outBuffer, static_cast<int>(n), spec, delaySrc, delayDst, workBuffer);
+    const IppStatus status = ippsFIRSR_32f(inBuffer, outBuffer, static_cast<int>(n), spec, delaySrc, delayDst,
+                                           workBuffer);
     if (status != ippStsNoErr)
     {
         ippsZero_32f(out, static_cast<int>(n)); // no taps set yet
@@ -185,14 +187,16 @@ void FIRFilter::Process(unsigned int n, const float* in, float* out)
     // first, is the older input shifted on by n, so a later SetTaps with more taps finds the true
     // past input.
     for (int m = static_cast<int>(numTaps) - 1; m < delayLength; ++m)
-        delayDst[m] = m < static_cast<int>(n) ? inBuffer[static_cast<int>(n) - 1 - m] : delaySrc[m - static_cast<int>(n)];
+        delayDst[m] = m < static_cast<int>(n) ? inBuffer[static_cast<int>(n) - 1 - m]
+                                              : delaySrc[m - static_cast<int>(n)];
     ippsCopy_32f(outBuffer, out, static_cast<int>(n));
 }
 
 Convolver::Convolver(unsigned int maxBlock, unsigned int maxTaps)
 {
     int size = 0;
-    if (ippsConvolveGetBufferSize(static_cast<int>(maxBlock), static_cast<int>(maxTaps), ipp32f, ippAlgAuto, &size) != ippStsNoErr)
+    if (ippsConvolveGetBufferSize(static_cast<int>(maxBlock), static_cast<int>(maxTaps), ipp32f, ippAlgAuto, &size)
+        != ippStsNoErr)
         throw std::invalid_argument("IPP::Convolver: block and tap counts must be positive and their sum in range");
 
     workBuffer = ippsMalloc_8u(size);
@@ -221,7 +225,9 @@ void Convolver::Process(unsigned int n, const float* in, float* out)
     ippsCopy_32f(in, inBuffer, static_cast<int>(n));
     // The full convolution (n + numTaps - 1 samples); only its first n samples leave. Without taps
     // (none set yet, or SetTaps(0)) the convolution is refused and the output is silence.
-    if (ippsConvolve_32f(inBuffer, static_cast<int>(n), taps, static_cast<int>(numTaps), outBuffer, ippAlgAuto, workBuffer) != ippStsNoErr)
+    if (ippsConvolve_32f(inBuffer, static_cast<int>(n), taps, static_cast<int>(numTaps), outBuffer, ippAlgAuto,
+                         workBuffer)
+        != ippStsNoErr)
     {
         ippsZero_32f(out, static_cast<int>(n));
         return;

@@ -61,7 +61,10 @@ std::uint64_t Run(std::vector<float> stream, unsigned rate, const std::vector<un
     return Digest(stream);
 }
 
-void Print(const std::string& what, std::uint64_t digest) { std::printf("%-60s %016" PRIx64 "\n", what.c_str(), digest); }
+void Print(const std::string& what, std::uint64_t digest)
+{
+    std::printf("%-60s %016" PRIx64 "\n", what.c_str(), digest);
+}
 
 std::string Blocks(const std::vector<unsigned>& blocks)
 {
@@ -78,10 +81,10 @@ int main()
     const std::size_t length = 100000;
 
     // Every ratio against every Cage value, 48 kHz in 512-sample blocks.
-    const float ratios[] = { 1.0f, 1.37f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, 0.75f, -3.5f, 1.0e6f, 3.3e29f, 1.0e30f,
-                             -1.0e30f, 1.0e38f, -1.0e38f, notANumber, infinity, -infinity };
-    const float cages[] = { 16.0f, 22.5f, 1.0f, 1.5f, 0.25f, 0.0f, -0.5f, -1.0f, -5.0f, 64.0f, 65.0f, 1.0e10f,
-                            4294967296.0f, 1.0e30f, -1.0e30f, notANumber, infinity, -infinity };
+    const float ratios[] = { 1.0f,   1.37f,   0.5f,    2.0f,     4.0f,    0.0f,     -0.25f,     0.75f,    -3.5f,
+                             1.0e6f, 3.3e29f, 1.0e30f, -1.0e30f, 1.0e38f, -1.0e38f, notANumber, infinity, -infinity };
+    const float cages[] = { 16.0f, 22.5f, 1.0f,    1.5f,          0.25f,   0.0f,     -0.5f,      -1.0f,    -5.0f,
+                            64.0f, 65.0f, 1.0e10f, 4294967296.0f, 1.0e30f, -1.0e30f, notANumber, infinity, -infinity };
     const auto input48 = Input(length, 48000);
     for (float ratio : ratios)
         for (float cage : cages)
@@ -91,8 +94,8 @@ int main()
     // Sample rates, very low to 384 kHz, against block splits down to one sample and beyond the
     // longest piece the rotator takes in one go.
     const unsigned rates[] = { 1, 100, 4000, 8000, 22050, 44100, 48000, 96000, 192000, 384000 };
-    const std::vector<std::vector<unsigned>> splits = { { 1 },         { 7, 64, 513 }, { 64 },  { 1024 },
-                                                        { 4095, 4097 }, { 27648 },     { 27649 }, { 40000 },
+    const std::vector<std::vector<unsigned>> splits = { { 1 },          { 7, 64, 513 },     { 64 },    { 1024 },
+                                                        { 4095, 4097 }, { 27648 },          { 27649 }, { 40000 },
                                                         { 100000 },     { 0, 300, 0, 1000 } };
     for (unsigned rate : rates)
     {
@@ -111,12 +114,12 @@ int main()
           }));
 
     // One of the two moving while the other holds, now and then returning to an earlier value.
-    Print("48000 blocks 512 ratio stepping", Run(input48, 48000, { 512 }, 1.0f, 16.0f, [](PVOC::Rotate& r, std::size_t b) {
-              r.ratio = 0.5f + 0.25f * static_cast<float>(b / 5 % 4);
-          }));
-    Print("48000 blocks 512 cage stepping", Run(input48, 48000, { 512 }, 1.37f, 16.0f, [](PVOC::Rotate& r, std::size_t b) {
-              r.cage = 4.0f + 6.0f * static_cast<float>(b / 7 % 3);
-          }));
+    Print("48000 blocks 512 ratio stepping",
+          Run(input48, 48000, { 512 }, 1.0f, 16.0f,
+              [](PVOC::Rotate& r, std::size_t b) { r.ratio = 0.5f + 0.25f * static_cast<float>(b / 5 % 4); }));
+    Print("48000 blocks 512 cage stepping",
+          Run(input48, 48000, { 512 }, 1.37f, 16.0f,
+              [](PVOC::Rotate& r, std::size_t b) { r.cage = 4.0f + 6.0f * static_cast<float>(b / 7 % 3); }));
 
     // Phase accumulators standing on half turns, where rounding the count of turns is closest to a
     // tie; at ratio 2 some bins get no source and keep them into the wrap.
@@ -125,7 +128,8 @@ int main()
               Run(input48, 48000, { 512 }, ratio, 16.0f, [](PVOC::Rotate& r, std::size_t b) {
                   if (b % 40 == 0)
                       for (uint32_t k = 0; k < r.fftSize / 2; ++k)
-                          r.phaseAccumulator[k] = (static_cast<double>(k + 5000 * (b / 40 + 1)) + 0.5) * 6.283185307179586;
+                          r.phaseAccumulator[k] = (static_cast<double>(k + 5000 * (b / 40 + 1)) + 0.5)
+                                                  * 6.283185307179586;
               }));
 
     // Input that is not clean: non-finite samples and denormals pass through the frames too.

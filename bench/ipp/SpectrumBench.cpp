@@ -24,8 +24,13 @@ class ScalarRealFFT
 {
 public:
     explicit ScalarRealFFT(int length)
-        : size(length), half(length / 2), cosines((std::size_t)half), sines((std::size_t)half),
-          re((std::size_t)half), im((std::size_t)half), bitReversed((std::size_t)half)
+        : size(length),
+          half(length / 2),
+          cosines((std::size_t)half),
+          sines((std::size_t)half),
+          re((std::size_t)half),
+          im((std::size_t)half),
+          bitReversed((std::size_t)half)
     {
         for (int k = 0; k < half; ++k)
         {

@@ -89,7 +89,7 @@ ArdourSession::ToolRun ArdourSession::Run(const juce::StringArray& command, int 
     }
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish(-1);
-    run.exitCode = (int) process.getExitCode();
+    run.exitCode = (int)process.getExitCode();
     run.finished = run.exitCode != 124 && run.exitCode != 137; // timeout's own codes for a stopped tool
     return run;
 }
@@ -115,15 +115,15 @@ juce::File ArdourSession::SessionFile() const { return sessionFolder.getChildFil
 juce::String ArdourSession::Create(const juce::AudioBuffer<float>& audio)
 {
     sessionLength = audio.getNumSamples();
-    const auto created = RunScript(
-        backend + "assert(create_session(" + LuaString(sessionFolder.getFullPathName()) + ", " + LuaString(sessionName)
-        + ", " + juce::String((int) sampleRate) + "), \"cannot create the session\")\n"
-        + "local tracks = Session:new_audio_track(2, 2, nil, 1, " + LuaString(trackName)
-        + ", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)\n"
-          "assert(tracks:size() == 1, \"no track\")\n"
-          "Session:save_state(\"\", false, false, false, false, false)\n"
-          "close_session()\n"
-          "print(\"created\")\n");
+    const auto created = RunScript(backend + "assert(create_session(" + LuaString(sessionFolder.getFullPathName())
+                                   + ", " + LuaString(sessionName) + ", " + juce::String((int)sampleRate)
+                                   + "), \"cannot create the session\")\n"
+                                   + "local tracks = Session:new_audio_track(2, 2, nil, 1, " + LuaString(trackName)
+                                   + ", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)\n"
+                                     "assert(tracks:size() == 1, \"no track\")\n"
+                                     "Session:save_state(\"\", false, false, false, false, false)\n"
+                                     "close_session()\n"
+                                     "print(\"created\")\n");
     if (!created.output.contains("\ncreated") && !created.output.startsWith("created"))
         return "ardour7-lua did not create the session:\n" + created.output;
     return AddRegion(audio);
@@ -141,7 +141,8 @@ juce::String ArdourSession::AddRegion(const juce::AudioBuffer<float>& audio)
 
     // One mono float file per channel, where Ardour keeps the session's own audio.
     auto* sources = session->getChildByName("Sources");
-    const auto audioFiles = sessionFolder.getChildFile("interchange").getChildFile(sessionName).getChildFile("audiofiles");
+    const auto audioFiles =
+        sessionFolder.getChildFile("interchange").getChildFile(sessionName).getChildFile("audiofiles");
     juce::StringArray sourceIds;
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {
@@ -171,15 +172,41 @@ juce::String ArdourSession::AddRegion(const juce::AudioBuffer<float>& audio)
     const auto makeRegion = [&](juce::XmlElement& parent, bool wholeFile) {
         auto* region = parent.createNewChildElement("Region");
         const std::pair<const char*, juce::String> attributes[] = {
-            { "name", "input" }, { "muted", "0" }, { "opaque", "1" }, { "locked", "0" }, { "video-locked", "0" },
-            { "automatic", "0" }, { "whole-file", wholeFile ? "1" : "0" }, { "import", "0" }, { "external", "0" },
-            { "sync-marked", "0" }, { "left-of-split", "0" }, { "right-of-split", "0" }, { "hidden", "0" },
-            { "position-locked", "0" }, { "valid-transients", "0" }, { "start", "0" }, { "length", length },
-            { "position", "0" }, { "sync-position", "0" }, { "ancestral-start", "0" }, { "ancestral-length", "0" },
-            { "stretch", "1" }, { "shift", "1" }, { "layering-index", "0" }, { "tags", "" }, { "id", newId() },
-            { "type", "audio" }, { "first-edit", "nothing" }, { "envelope-active", "0" }, { "default-fade-in", "0" },
-            { "default-fade-out", "0" }, { "fade-in-active", "0" }, { "fade-out-active", "0" },
-            { "scale-amplitude", "1" }, { "channels", juce::String(audio.getNumChannels()) },
+            { "name", "input" },
+            { "muted", "0" },
+            { "opaque", "1" },
+            { "locked", "0" },
+            { "video-locked", "0" },
+            { "automatic", "0" },
+            { "whole-file", wholeFile ? "1" : "0" },
+            { "import", "0" },
+            { "external", "0" },
+            { "sync-marked", "0" },
+            { "left-of-split", "0" },
+            { "right-of-split", "0" },
+            { "hidden", "0" },
+            { "position-locked", "0" },
+            { "valid-transients", "0" },
+            { "start", "0" },
+            { "length", length },
+            { "position", "0" },
+            { "sync-position", "0" },
+            { "ancestral-start", "0" },
+            { "ancestral-length", "0" },
+            { "stretch", "1" },
+            { "shift", "1" },
+            { "layering-index", "0" },
+            { "tags", "" },
+            { "id", newId() },
+            { "type", "audio" },
+            { "first-edit", "nothing" },
+            { "envelope-active", "0" },
+            { "default-fade-in", "0" },
+            { "default-fade-out", "0" },
+            { "fade-in-active", "0" },
+            { "fade-out-active", "0" },
+            { "scale-amplitude", "1" },
+            { "channels", juce::String(audio.getNumChannels()) },
         };
         for (const auto& [name, value] : attributes)
             region->setAttribute(name, value);
@@ -219,7 +246,8 @@ juce::String ArdourSession::AddRegion(const juce::AudioBuffer<float>& audio)
     for (auto* io : track->getChildWithTagNameIterator("IO"))
         if (io->getStringAttribute("direction") == "Output")
             for (auto* port : io->getChildWithTagNameIterator("Port"))
-                port->createNewChildElement("Connection")->setAttribute("other", "Master/audio_in " + juce::String(++output));
+                port->createNewChildElement("Connection")
+                    ->setAttribute("other", "Master/audio_in " + juce::String(++output));
     if (output != audio.getNumChannels())
         return "the track has " + juce::String(output) + " outputs";
 

@@ -31,7 +31,7 @@ juce::AudioBuffer<float> TestInput()
         input.applyGain(channel, 0, inputLength, 0.1f);
         for (double frequency : partials[channel])
         {
-            const auto sine = Sine((std::size_t) inputLength, frequency, sampleRate, 0.1f);
+            const auto sine = Sine((std::size_t)inputLength, frequency, sampleRate, 0.1f);
             input.addFrom(channel, 0, sine.data(), inputLength);
         }
     }
@@ -49,7 +49,7 @@ std::vector<std::vector<double>> AveragePowerSpectra(const juce::AudioBuffer<flo
 
     std::vector<float> window(frameLength), frame(frameLength), spectrum(frameLength + 2);
     for (int i = 0; i < frameLength; ++i)
-        window[(std::size_t) i] = (float) (0.5 - 0.5 * std::cos(2.0 * M_PI * i / frameLength));
+        window[(std::size_t)i] = (float)(0.5 - 0.5 * std::cos(2.0 * M_PI * i / frameLength));
 
     std::vector<std::vector<double>> spectra;
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
@@ -60,7 +60,8 @@ std::vector<std::vector<double>> AveragePowerSpectra(const juce::AudioBuffer<flo
             IPP::Mul(frameLength, audio.getReadPointer(channel, start), window.data(), frame.data());
             IPP::FFT::Forward(frame.data(), spectrum.data(), spec, buffer);
             for (std::size_t k = 0; k < power.size(); ++k)
-                power[k] += (double) spectrum[2 * k] * spectrum[2 * k] + (double) spectrum[2 * k + 1] * spectrum[2 * k + 1];
+                power[k] += (double)spectrum[2 * k] * spectrum[2 * k]
+                            + (double)spectrum[2 * k + 1] * spectrum[2 * k + 1];
         }
         spectra.push_back(std::move(power));
     }
@@ -72,10 +73,10 @@ std::vector<std::vector<double>> AveragePowerSpectra(const juce::AudioBuffer<flo
 std::vector<int> StrongestPeaks(const std::vector<double>& power, std::size_t count)
 {
     std::vector<int> peaks;
-    for (int k = 1; k + 1 < (int) power.size(); ++k)
-        if (power[(std::size_t) k] > power[(std::size_t) k - 1] && power[(std::size_t) k] >= power[(std::size_t) k + 1])
+    for (int k = 1; k + 1 < (int)power.size(); ++k)
+        if (power[(std::size_t)k] > power[(std::size_t)k - 1] && power[(std::size_t)k] >= power[(std::size_t)k + 1])
             peaks.push_back(k);
-    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) { return power[(std::size_t) a] > power[(std::size_t) b]; });
+    std::sort(peaks.begin(), peaks.end(), [&](int a, int b) { return power[(std::size_t)a] > power[(std::size_t)b]; });
     peaks.resize(std::min(peaks.size(), count));
     std::sort(peaks.begin(), peaks.end());
     return peaks;
@@ -94,16 +95,19 @@ std::vector<int> StrongestPeaks(const std::vector<double>& power, std::size_t co
         const auto peaksA = StrongestPeaks(spectraA[channel], partialsPerChannel);
         const auto peaksB = StrongestPeaks(spectraB[channel], partialsPerChannel);
         if (peaksA.size() != peaksB.size())
-            return ::testing::AssertionFailure() << "channel " << channel << ": " << peaksA.size() << " peaks against "
-                                                 << peaksB.size();
+            return ::testing::AssertionFailure()
+                   << "channel " << channel << ": " << peaksA.size() << " peaks against " << peaksB.size();
         for (std::size_t i = 0; i < peaksA.size(); ++i)
             if (std::abs(peaksA[i] - peaksB[i]) > 1)
                 return ::testing::AssertionFailure() << "channel " << channel << ": peak " << i << " at bin "
                                                      << peaksA[i] << " against " << peaksB[i];
-        const auto total = [](const std::vector<double>& power) { return std::accumulate(power.begin(), power.end(), 0.0); };
+        const auto total = [](const std::vector<double>& power) {
+            return std::accumulate(power.begin(), power.end(), 0.0);
+        };
         const auto levelDifference = 10.0 * std::log10(total(spectraA[channel]) / total(spectraB[channel]));
         if (std::abs(levelDifference) > 3.0)
-            return ::testing::AssertionFailure() << "channel " << channel << ": levels " << levelDifference << " dB apart";
+            return ::testing::AssertionFailure()
+                   << "channel " << channel << ": levels " << levelDifference << " dB apart";
     }
     return ::testing::AssertionSuccess();
 }
@@ -113,7 +117,7 @@ float LargestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuff
     float largest = 0.0f;
     for (int channel = 0; channel < a.getNumChannels(); ++channel)
         largest = std::max(largest, MaxAbsDifference(a.getReadPointer(channel), b.getReadPointer(channel),
-                                                     (std::size_t) a.getNumSamples()));
+                                                     (std::size_t)a.getNumSamples()));
     return largest;
 }
 
@@ -173,25 +177,29 @@ protected:
             values << "[" << LuaString(control) << "] = " << juce::String(controlValue, 9) << ", ";
         }
         return "local proc = ARDOUR.LuaAPI.new_plugin(Session, \"Sorrowmill\", ARDOUR.PluginType."
-               + juce::String(lv2 ? "LV2" : "VST3") + ", \"\")\n"
-               "assert(not proc:isnil(), \"Ardour does not know the plug-in\")\n"
-               "assert(Session:route_by_name(\"Track\"):add_processor_by_index(proc, 0, nil, true) == 0, \"cannot insert the plug-in\")\n"
-               "local values = { " + values + "}\n"
-               "local set = 0\n"
-               "local automatable = proc:to_automatable()\n"
-               "for parameter in automatable:all_automatable_params():iter() do\n"
-               "  local control = automatable:automation_control(parameter, false)\n"
-               "  if values[control:name()] then\n"
-               "    control:set_value(values[control:name()], PBD.GroupControlDisposition.NoGroup)\n"
-               "    set = set + 1\n"
-               "  end\n"
-               "end\n"
-               "print(\"set \" .. set)\n"
-               // An LV2 plug-in takes property values as messages in its next cycles.
-               "ARDOUR.LuaAPI.wait_for_process_callback(8, 5000)\n"
-               "print(\"latency \" .. proc:signal_latency())\n"
-               "Session:save_state(\"\", false, false, false, false, false)\n"
-               "print(\"saved 1\")\n";
+               + juce::String(lv2 ? "LV2" : "VST3")
+               + ", \"\")\n"
+                 "assert(not proc:isnil(), \"Ardour does not know the plug-in\")\n"
+                 "assert(Session:route_by_name(\"Track\"):add_processor_by_index(proc, 0, nil, true) == 0, \"cannot "
+                 "insert the plug-in\")\n"
+                 "local values = { "
+               + values
+               + "}\n"
+                 "local set = 0\n"
+                 "local automatable = proc:to_automatable()\n"
+                 "for parameter in automatable:all_automatable_params():iter() do\n"
+                 "  local control = automatable:automation_control(parameter, false)\n"
+                 "  if values[control:name()] then\n"
+                 "    control:set_value(values[control:name()], PBD.GroupControlDisposition.NoGroup)\n"
+                 "    set = set + 1\n"
+                 "  end\n"
+                 "end\n"
+                 "print(\"set \" .. set)\n"
+                 // An LV2 plug-in takes property values as messages in its next cycles.
+                 "ARDOUR.LuaAPI.wait_for_process_callback(8, 5000)\n"
+                 "print(\"latency \" .. proc:signal_latency())\n"
+                 "Session:save_state(\"\", false, false, false, false, false)\n"
+                 "print(\"saved 1\")\n";
     }
 
     // Checks Ardour's bounce against our own.
@@ -247,11 +255,10 @@ TEST_P(ArdourSessionTest, BouncesLikeOurRenderAndComesBackWithItsSettings)
     ExpectSameAsOwnRender(exported, rendered, input);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ardour, ArdourSessionTest,
-    ::testing::Values(SessionCase{ "VST3AtToothZero", Hosting::PluginFormat::VST3, 0.0f, 5.0f },
-                      SessionCase{ "LV2AtToothZero", Hosting::PluginFormat::LV2, 0.0f, 5.0f },
-                      SessionCase{ "VST3Turned", Hosting::PluginFormat::VST3, 45.0f, 5.0f },
-                      SessionCase{ "LV2Turned", Hosting::PluginFormat::LV2, -60.0f, 9.0f }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ardour, ArdourSessionTest,
+                         ::testing::Values(SessionCase{ "VST3AtToothZero", Hosting::PluginFormat::VST3, 0.0f, 5.0f },
+                                           SessionCase{ "LV2AtToothZero", Hosting::PluginFormat::LV2, 0.0f, 5.0f },
+                                           SessionCase{ "VST3Turned", Hosting::PluginFormat::VST3, 45.0f, 5.0f },
+                                           SessionCase{ "LV2Turned", Hosting::PluginFormat::LV2, -60.0f, 9.0f }),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -18,12 +18,16 @@ struct Resource
     int size;
 };
 
-#define SORROWMILL_RESOURCE(file, name) Resource { file, BinaryData::name, BinaryData::name##Size }
+#define SORROWMILL_RESOURCE(file, name)                                                                                \
+    Resource { file, BinaryData::name, BinaryData::name##Size }
 
 // The pictures some tests look at on their own.
-const Resource backStrip = SORROWMILL_RESOURCE("back_filmstrip91frms620x356each.png", back_filmstrip91frms620x356each_png);
-const Resource bigKnobStrip = SORROWMILL_RESOURCE("bigknob_filmstrip91frms287x287each.png", bigknob_filmstrip91frms287x287each_png);
-const Resource smallKnobStrip = SORROWMILL_RESOURCE("smallknob_filmstrip91frms81x81each.png", smallknob_filmstrip91frms81x81each_png);
+const Resource backStrip = SORROWMILL_RESOURCE("back_filmstrip91frms620x356each.png",
+                                               back_filmstrip91frms620x356each_png);
+const Resource bigKnobStrip = SORROWMILL_RESOURCE("bigknob_filmstrip91frms287x287each.png",
+                                                  bigknob_filmstrip91frms287x287each_png);
+const Resource smallKnobStrip = SORROWMILL_RESOURCE("smallknob_filmstrip91frms81x81each.png",
+                                                    smallknob_filmstrip91frms81x81each_png);
 const Resource bottomStrip = SORROWMILL_RESOURCE("boring_area.png", boring_area_png);
 const Resource helpOverlay = SORROWMILL_RESOURCE("help_overlay.png", help_overlay_png);
 const Resource cageEmblem = SORROWMILL_RESOURCE("behindknobcage.png", behindknobcage_png);
@@ -68,13 +72,22 @@ const SvgCase svgCases[] = {
 
 juce::Image Decode(const Resource& r) { return juce::ImageCache::getFromMemory(r.data, r.size); }
 
-std::unique_ptr<juce::Drawable> Parse(const Resource& r) { return juce::Drawable::createFromImageData(r.data, (size_t) r.size); }
+std::unique_ptr<juce::Drawable> Parse(const Resource& r)
+{
+    return juce::Drawable::createFromImageData(r.data, (size_t)r.size);
+}
 
 juce::File ResourceFile(const char* name) { return juce::File(SORROWMILL_RESOURCES_DIR).getChildFile(name); }
 
-juce::uint32 BigEndian(const juce::uint8* p) { return (juce::uint32) p[0] << 24 | (juce::uint32) p[1] << 16 | (juce::uint32) p[2] << 8 | p[3]; }
+juce::uint32 BigEndian(const juce::uint8* p)
+{
+    return (juce::uint32)p[0] << 24 | (juce::uint32)p[1] << 16 | (juce::uint32)p[2] << 8 | p[3];
+}
 
-bool IsOpaqueBlack(juce::Colour c) { return c.getAlpha() == 255 && c.getRed() == 0 && c.getGreen() == 0 && c.getBlue() == 0; }
+bool IsOpaqueBlack(juce::Colour c)
+{
+    return c.getAlpha() == 255 && c.getRed() == 0 && c.getGreen() == 0 && c.getBlue() == 0;
+}
 
 // Clock angle in degrees of the centroid of the white pixels between two radii of a frame: 0 is
 // straight up, positive angles turn clockwise.
@@ -109,29 +122,34 @@ double PointerAngle(const juce::Image& strip, int frame, int frameSize, double i
 TEST(ArtworkFiles, EachResourceHoldsItsSourceFileUnchanged)
 {
     std::vector<Resource> all;
-    for (const auto& c : pngCases) all.push_back(c.resource);
-    for (const auto& c : svgCases) all.push_back(c.resource);
+    for (const auto& c : pngCases)
+        all.push_back(c.resource);
+    for (const auto& c : svgCases)
+        all.push_back(c.resource);
 
     for (const auto& r : all)
     {
         SCOPED_TRACE(r.file);
         const auto file = ResourceFile(r.file);
         ASSERT_TRUE(file.existsAsFile());
-        EXPECT_EQ(file.getSize(), (juce::int64) r.size);
+        EXPECT_EQ(file.getSize(), (juce::int64)r.size);
         juce::MemoryBlock bytes;
         ASSERT_TRUE(file.loadFileAsData(bytes));
-        EXPECT_TRUE(bytes.matches(r.data, (size_t) r.size));
+        EXPECT_TRUE(bytes.matches(r.data, (size_t)r.size));
     }
 }
 
 TEST(ArtworkFiles, ResourceFolderHoldsExactlyTheSeventeenPictures)
 {
     std::set<juce::String> expected;
-    for (const auto& c : pngCases) expected.insert(c.resource.file);
-    for (const auto& c : svgCases) expected.insert(c.resource.file);
+    for (const auto& c : pngCases)
+        expected.insert(c.resource.file);
+    for (const auto& c : svgCases)
+        expected.insert(c.resource.file);
 
     std::set<juce::String> found;
-    for (const auto& f : juce::File(SORROWMILL_RESOURCES_DIR).findChildFiles(juce::File::findFiles, false, "*.png;*.svg"))
+    for (const auto& f :
+         juce::File(SORROWMILL_RESOURCES_DIR).findChildFiles(juce::File::findFiles, false, "*.png;*.svg"))
         found.insert(f.getFileName());
 
     EXPECT_EQ(expected.size(), 17u);
@@ -151,8 +169,8 @@ TEST(PngArtwork, HeadersAreEightBitUninterlacedInTheirColourType)
         const juce::uint8 signature[] = { 137, 'P', 'N', 'G', 13, 10, 26, 10 };
         EXPECT_EQ(std::memcmp(bytes, signature, 8), 0);
         EXPECT_EQ(std::memcmp(bytes + 12, "IHDR", 4), 0);
-        EXPECT_EQ(BigEndian(bytes + 16), (juce::uint32) c.width);
-        EXPECT_EQ(BigEndian(bytes + 20), (juce::uint32) c.height);
+        EXPECT_EQ(BigEndian(bytes + 16), (juce::uint32)c.width);
+        EXPECT_EQ(BigEndian(bytes + 20), (juce::uint32)c.height);
         EXPECT_EQ(bytes[24], 8) << "bit depth";
         EXPECT_EQ(bytes[25], c.colourType) << "colour type";
         EXPECT_EQ(bytes[28], 0) << "interlace method";
@@ -183,7 +201,8 @@ TEST(PngArtwork, BackgroundAndBottomStripAreOpaqueEverywhere)
     {
         SCOPED_TRACE(file);
         int size = 0;
-        const auto* data = BinaryData::getNamedResource(juce::String(file).replaceCharacter('.', '_').toRawUTF8(), size);
+        const auto* data = BinaryData::getNamedResource(juce::String(file).replaceCharacter('.', '_').toRawUTF8(),
+                                                        size);
         ASSERT_NE(data, nullptr);
         const auto image = Decode({ file, data, size });
         const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
@@ -202,9 +221,10 @@ TEST(PngArtwork, EveryBackgroundFrameDiffersFromTheNext)
     for (int frame = 0; frame < 90; ++frame)
     {
         bool differs = false;
-        for (int y = 0; y < 356 && ! differs; ++y)
+        for (int y = 0; y < 356 && !differs; ++y)
             differs = std::memcmp(pixels.getLinePointer(frame * 356 + y), pixels.getLinePointer((frame + 1) * 356 + y),
-                                  (size_t) (620 * pixels.pixelStride)) != 0;
+                                  (size_t)(620 * pixels.pixelStride))
+                      != 0;
         EXPECT_TRUE(differs) << "frames " << frame << " and " << frame + 1 << " are the same picture";
     }
 }
@@ -215,7 +235,7 @@ struct KnobStripCase
     const char* name;
     Resource resource;
     int frameSize;
-    double knobRadius;             // nothing may be drawn beyond this
+    double knobRadius; // nothing may be drawn beyond this
     double pointerInner, pointerOuter;
 };
 
@@ -239,7 +259,8 @@ TEST(KnobArtwork, FramesAreTransparentOutsideTheKnob)
                 for (int x = 0; x < c.frameSize; ++x)
                     if (std::hypot(x + 0.5 - centre, y + 0.5 - centre) > c.knobRadius)
                         drawnOutside += pixels.getPixelColour(x, frame * c.frameSize + y).getAlpha() != 0;
-            opaqueAtCentre += pixels.getPixelColour(c.frameSize / 2, frame * c.frameSize + c.frameSize / 2).getAlpha() == 255;
+            opaqueAtCentre += pixels.getPixelColour(c.frameSize / 2, frame * c.frameSize + c.frameSize / 2).getAlpha()
+                              == 255;
         }
         EXPECT_EQ(drawnOutside, 0);
         EXPECT_EQ(opaqueAtCentre, 91);
@@ -265,7 +286,8 @@ TEST(KnobArtwork, PointerTurnsClockwiseFromLowerLeftOverTheTopToLowerRight)
         SCOPED_TRACE(c.name);
         const auto strip = Decode(c.resource);
         for (int frame = 0; frame < 91; ++frame)
-            EXPECT_NEAR(PointerAngle(strip, frame, c.frameSize, c.pointerInner, c.pointerOuter), -135.0 + 3.0 * frame, 2.0)
+            EXPECT_NEAR(PointerAngle(strip, frame, c.frameSize, c.pointerInner, c.pointerOuter), -135.0 + 3.0 * frame,
+                        2.0)
                 << "frame " << frame;
     }
 }
@@ -273,7 +295,12 @@ TEST(KnobArtwork, PointerTurnsClockwiseFromLowerLeftOverTheTopToLowerRight)
 TEST(KnobArtwork, EmblemsPeekOutBelowTheSmallKnob)
 {
     // Each emblem is drawn at its offset from the knob's top-left, beneath the 81 x 81 knob frame.
-    struct Case { const char* name; Resource resource; int offsetX, offsetY; };
+    struct Case
+    {
+        const char* name;
+        Resource resource;
+        int offsetX, offsetY;
+    };
     const Case cases[] = {
         { "cage", cageEmblem, 7, 32 },
         { "aether", aetherEmblem, -6, 32 },
@@ -288,7 +315,7 @@ TEST(KnobArtwork, EmblemsPeekOutBelowTheSmallKnob)
             {
                 const double kx = x + c.offsetX + 0.5, ky = y + c.offsetY + 0.5;
                 if (ky <= 40.5 || std::hypot(kx - 40.5, ky - 40.5) <= 40.5)
-                    continue;   // hidden under the knob
+                    continue; // hidden under the knob
                 const auto p = emblem.getPixelAt(x, y);
                 whiteBelow += p.getAlpha() == 255 && p.getBrightness() > 0.95f;
                 blackBelow += IsOpaqueBlack(p);
@@ -309,9 +336,9 @@ TEST(BottomStripArtwork, LetteringKeepsToItsRowsAndLeavesTheVersionLineBlack)
         {
             const auto p = strip.getPixelAt(x, y);
             const bool black = IsOpaqueBlack(p);
-            if ((y < 44 || y > 78) && ! black)
+            if ((y < 44 || y > 78) && !black)
                 ++litOutsideRows;
-            if (y >= 81 && y <= 92 && x >= 9 && x <= 184 && ! black)
+            if (y >= 81 && y <= 92 && x >= 9 && x <= 184 && !black)
                 ++litInVersionArea;
             if (p.getBrightness() > 0.95f)
                 ++(x < 310 ? whiteLeft : whiteRight);
@@ -336,7 +363,7 @@ protected:
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const auto p = overlay.getPixelAt(x, y);
-                n += ! (p.getAlpha() == 217 && p.getRed() == 0 && p.getGreen() == 0 && p.getBlue() == 0);
+                n += !(p.getAlpha() == 217 && p.getRed() == 0 && p.getGreen() == 0 && p.getBlue() == 0);
             }
         return n;
     }
@@ -347,9 +374,9 @@ TEST_F(HelpOverlayArtwork, ReadOutBoxesAndHelpTextAreaArePlainVeil)
     // The Focus and Aspect boxes (485..544) reach into their own knobs, which start at x = 536.5;
     // their values are centred on x = 515, so the part of the box left of the knob is what counts.
     const juce::Rectangle<int> areas[] = {
-        { 42, 200, 60, 20 },  { 279, 200, 60, 20 }, { 519, 200, 80, 20 },   // Cage, Tooth, Aether values
-        { 485, 45, 47, 20 },  { 485, 118, 47, 20 },                          // Focus, Aspect values
-        { 0, 245, 620, 111 },                                                // title and body text
+        { 42, 200, 60, 20 },  { 279, 200, 60, 20 }, { 519, 200, 80, 20 }, // Cage, Tooth, Aether values
+        { 485, 45, 47, 20 },  { 485, 118, 47, 20 },                       // Focus, Aspect values
+        { 0, 245, 620, 111 },                                             // title and body text
         { 0, 0, 40, 40 },
     };
     for (const auto& area : areas)
@@ -370,14 +397,13 @@ TEST_F(HelpOverlayArtwork, EveryDrawnPixelOfTheKnobsShowsThroughIt)
     const auto big = Decode(bigKnobStrip);
     const auto small = Decode(smallKnobStrip);
 
-    auto coveredPixels = [this](const juce::Image& strip, int frameSize, int firstRow, juce::Point<int> at)
-    {
+    auto coveredPixels = [this](const juce::Image& strip, int frameSize, int firstRow, juce::Point<int> at) {
         int covered = 0;
         for (int y = firstRow; y < frameSize; ++y)
             for (int x = 0; x < frameSize; ++x)
             {
                 bool drawn = false;
-                for (int frame = 0; frame < 91 && ! drawn; ++frame)
+                for (int frame = 0; frame < 91 && !drawn; ++frame)
                     drawn = strip.getPixelAt(x, frame * frameSize + y).getAlpha() != 0;
                 if (drawn && overlay.getPixelAt(at.x + x, at.y + y).getAlpha() != 0)
                     ++covered;
@@ -390,8 +416,8 @@ TEST_F(HelpOverlayArtwork, EveryDrawnPixelOfTheKnobsShowsThroughIt)
 
     // Focus and Aspect: their 63-pixel drawings, centred in 64 x 64 bounds.
     for (auto centre : { juce::Point<float>(568.0f, 52.0f), juce::Point<float>(568.0f, 126.0f) })
-        for (int y = (int) centre.y - 33; y <= (int) centre.y + 33; ++y)
-            for (int x = (int) centre.x - 33; x <= (int) centre.x + 33; ++x)
+        for (int y = (int)centre.y - 33; y <= (int)centre.y + 33; ++y)
+            for (int x = (int)centre.x - 33; x <= (int)centre.x + 33; ++x)
             {
                 if (centre.getDistanceFrom({ x + 0.5f, y + 0.5f }) <= 32.0f)
                 {
@@ -406,7 +432,7 @@ TEST(CaptionArtwork, TextFitsInsideItsPicture)
 {
     for (const auto& c : pngCases)
     {
-        if (! juce::String(c.resource.file).startsWith("subtitle_"))
+        if (!juce::String(c.resource.file).startsWith("subtitle_"))
             continue;
         SCOPED_TRACE(c.resource.file);
         const auto image = Decode(c.resource);
@@ -446,8 +472,7 @@ TEST(SvgArtwork, AetherEdgesAreHeldByInvisibleShapes)
         juce::Graphics g(image);
         drawable->drawAt(g, 0.0f, 0.0f, 1.0f);
     }
-    auto alphaIn = [&image](juce::Rectangle<int> area)
-    {
+    auto alphaIn = [&image](juce::Rectangle<int> area) {
         int sum = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)

@@ -16,7 +16,8 @@ TEST(DelayLine, IntegerDelaysReturnEarlierInputExactly)
         auto io = Ramp(300, 1.0f);
         line.ProcessInPlace(300, io.data());
         for (int i = 0; i < 300; ++i)
-            ASSERT_EQ(io[static_cast<size_t>(i)], i < delay ? 0.0f : static_cast<float>(i - delay + 1)) << delay << " @" << i;
+            ASSERT_EQ(io[static_cast<size_t>(i)], i < delay ? 0.0f : static_cast<float>(i - delay + 1))
+                << delay << " @" << i;
     }
 }
 
@@ -116,12 +117,12 @@ TEST(DelayLine, BlockCopyMatchesTheSampleBySampleRead)
         { 100, 1, 1, 1.0f, { 1 } },
         { 100, 5, 5, 1.0f, { 64, 7, 333 } },
         { 100, 99, 99, 1.0f, { 512 } },
-        { 37, 20, 3, 0.5f, { 5, 100, 1 } },        // glides from 20 to 3 and lands on it
+        { 37, 20, 3, 0.5f, { 5, 100, 1 } },         // glides from 20 to 3 and lands on it
         { 1000, 441.5f, 882, 0.01f, { 64, 2000 } }, // a fractional delay, then a glide to a whole one
         { 32768, 5120, 5120, 1.0f, { 512, 27648 } },
         { 144000, 441.3f, 441.3f, 1.0f, { 512, 1, 3000 } }, // settled between two samples
         { 500, 1.25f, 497.5f, 1.0f, { 300, 1000 } },        // near either end of the line
-        { 20, 0.5f, 0.5f, 1.0f, { 64 } },                    // under a sample: read one by one
+        { 20, 0.5f, 0.5f, 1.0f, { 64 } },                   // under a sample: read one by one
     };
     auto signal = Noise(60000, 1.0f, 11);
     for (size_t i = 0; i < signal.size(); i += 7)
@@ -131,7 +132,8 @@ TEST(DelayLine, BlockCopyMatchesTheSampleBySampleRead)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << ", delays " << c.firstDelay << " then " << c.laterDelay);
+        SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << ", delays " << c.firstDelay << " then "
+                                        << c.laterDelay);
         FractionalDelay fast(c.capacity), plain(c.capacity);
         for (auto* line : { &fast, &plain })
         {
@@ -164,7 +166,8 @@ TEST(DelayLine, BlockCopyKeepsNeighboursOfANonFiniteSampleExact)
 {
     BasicDelay line(64);
     line.SetDelayNow(10);
-    std::vector<float> io = { 0.5f, std::numeric_limits<float>::quiet_NaN(), -0.25f, 0.0f, std::numeric_limits<float>::infinity(), 1.0f };
+    std::vector<float> io = { 0.5f, std::numeric_limits<float>::quiet_NaN(), -0.25f,
+                              0.0f, std::numeric_limits<float>::infinity(),  1.0f };
     const auto input = io;
     io.resize(20, 0.0f);
     line.ProcessInPlace(20, io.data());

@@ -256,8 +256,10 @@ TEST(Limiter, BlocksGiveTheSampleBySampleResult)
             });
             const auto bytes = expected.size() * sizeof(float);
             ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), bytes)) << rate << " Hz, first block " << sizes[0];
-            ASSERT_EQ(0, std::memcmp(expected.data(), pairActual.data(), bytes)) << rate << " Hz, first block " << sizes[0];
-            ASSERT_EQ(0, std::memcmp(otherExpected.data(), otherActual.data(), bytes)) << rate << " Hz, first block " << sizes[0];
+            ASSERT_EQ(0, std::memcmp(expected.data(), pairActual.data(), bytes))
+                << rate << " Hz, first block " << sizes[0];
+            ASSERT_EQ(0, std::memcmp(otherExpected.data(), otherActual.data(), bytes))
+                << rate << " Hz, first block " << sizes[0];
             EXPECT_EQ(byBlock.holdCounter, bySample.holdCounter);
             EXPECT_EQ(byBlock.envelope, bySample.envelope);
         }

@@ -18,7 +18,7 @@ constexpr unsigned latency = 5120;
 
 // Runs a stream through a fresh rotator in blocks of the given sizes, cycling through them.
 std::vector<float> Rotated(std::vector<float> stream, const std::vector<unsigned>& blocks, float ratio, float cage,
-                       unsigned rate = 44100)
+                           unsigned rate = 44100)
 {
     PVOC::Rotate rotator(frameSize, rate, overlap);
     rotator.ratio = ratio;
@@ -212,9 +212,24 @@ TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
 {
     constexpr float ratioLimit = 1.0e30f; // the rotator applies no ratio beyond this, either sign
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> ratios = { 1.37f, 1.0f, 0.6f, 0.5f, 2.0f, 4.0f, 0.0f, -0.25f, -1.0f, 7.3f, 1.0e6f, -3.3e29f,
-                                        1.0e30f, -1.0e30f, std::nextafter(ratioLimit, 0.0f),
-                                        std::nextafter(ratioLimit, inf), -std::numeric_limits<float>::max(), inf };
+    const std::vector<float> ratios = { 1.37f,
+                                        1.0f,
+                                        0.6f,
+                                        0.5f,
+                                        2.0f,
+                                        4.0f,
+                                        0.0f,
+                                        -0.25f,
+                                        -1.0f,
+                                        7.3f,
+                                        1.0e6f,
+                                        -3.3e29f,
+                                        1.0e30f,
+                                        -1.0e30f,
+                                        std::nextafter(ratioLimit, 0.0f),
+                                        std::nextafter(ratioLimit, inf),
+                                        -std::numeric_limits<float>::max(),
+                                        inf };
     const float cages[] = { 16.0f, 22.5f, 1.0f, 1.5f, 64.0f, 0.0f, -5.0f, 1.0e10f };
     std::mt19937 random(17);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -262,8 +277,9 @@ TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
                 for (auto k = static_cast<uint32_t>(lo); k < hi; ++k)
                 {
                     const auto target = PVOC::Rotate::WrapPartial(lo, hi, b, rotator.analysisFrequency[k], k, applied);
-                    if (mismatch == frameSize && (rotator.wrappedBin[k] != target.bin
-                                                  || bits(rotator.wrappedFrequency[k]) != bits(target.frequency)))
+                    if (mismatch == frameSize
+                        && (rotator.wrappedBin[k] != target.bin
+                            || bits(rotator.wrappedFrequency[k]) != bits(target.frequency)))
                     {
                         mismatch = k;
                         expected = target;
@@ -281,9 +297,11 @@ TEST(Rotate, WrapBandsMatchesTheBandByBandMapping)
                 frequency[k] = rotator.analysisFrequency[k];
                 magnitude[k] = rotator.magnitude[k];
             }
-            ASSERT_EQ(std::memcmp(frequency.data(), rotator.synthesisFrequency.get(), frequency.size() * sizeof(float)), 0)
+            ASSERT_EQ(std::memcmp(frequency.data(), rotator.synthesisFrequency.get(), frequency.size() * sizeof(float)),
+                      0)
                 << rate << " Hz, Cage " << cage << ", ratio " << ratio;
-            ASSERT_EQ(std::memcmp(magnitude.data(), rotator.synthesisMagnitude.get(), magnitude.size() * sizeof(float)), 0)
+            ASSERT_EQ(std::memcmp(magnitude.data(), rotator.synthesisMagnitude.get(), magnitude.size() * sizeof(float)),
+                      0)
                 << rate << " Hz, Cage " << cage << ", ratio " << ratio;
         }
     }

@@ -73,7 +73,7 @@ public:
         auto& at = HeldAt(source);
         if (at.x >= 0)
             window.Release(at.toFloat(), source);
-        at = {-1, -1};
+        at = { -1, -1 };
     }
 
     void ReleaseAll()
@@ -95,6 +95,6 @@ private:
     juce::Point<int>& HeldAt(Source source) { return source == Source::mouse ? mouseAt : penAt; }
 
     HeadlessWindow window;
-    juce::Point<int> mouseAt{-1, -1};
-    juce::Point<int> penAt{-1, -1};
+    juce::Point<int> mouseAt{ -1, -1 };
+    juce::Point<int> penAt{ -1, -1 };
 };

@@ -16,8 +16,8 @@ struct EditorTest : ::testing::Test
 
 TextureSlider& Knob(SorrowmillAudioProcessorEditor& editor, int index)
 {
-    TextureSlider* knobs[] = {&editor.toothSlider, &editor.cageSlider, &editor.aetherSlider,
-                              &editor.aetherFocusSlider, &editor.aetherAspectSlider};
+    TextureSlider* knobs[] = { &editor.toothSlider, &editor.cageSlider, &editor.aetherSlider, &editor.aetherFocusSlider,
+                               &editor.aetherAspectSlider };
     return *knobs[index];
 }
 
@@ -36,10 +36,10 @@ TEST_F(EditorTest, WindowIsFixedAt620By451WithChildrenInStackingOrder)
     EXPECT_EQ(editor->getHeight(), 451);
     EXPECT_FALSE(editor->isResizable());
 
-    const juce::Component* expected[] = {&editor->toothSlider,       &editor->cageSlider,
-                                         &editor->aetherSlider,      &editor->teefComponent,
-                                         &editor->aetherFocusSlider, &editor->aetherAspectSlider,
-                                         &editor->helpButton};
+    const juce::Component* expected[] = { &editor->toothSlider,       &editor->cageSlider,
+                                          &editor->aetherSlider,      &editor->teefComponent,
+                                          &editor->aetherFocusSlider, &editor->aetherAspectSlider,
+                                          &editor->helpButton };
     ASSERT_EQ(editor->getNumChildComponents(), 7);
     for (int i = 0; i < 7; ++i)
     {
@@ -59,14 +59,14 @@ TEST_F(EditorTest, LayoutPlacesEveryChildAndKnob)
         R bounds;
         R knobBounds;
     } table[] = {
-        {&editor->toothSlider, &editor->toothSlider, {0, 0, 620, 356}, {166, -47, 287, 287}},
+        { &editor->toothSlider, &editor->toothSlider, { 0, 0, 620, 356 }, { 166, -47, 287, 287 } },
         // Textures of 182 x 182 and 155 x 155, centred on the 81 x 81 knobs.
-        {&editor->cageSlider, &editor->cageSlider, {64, 86, 182, 182}, {114, 136, 81, 81}},
-        {&editor->aetherSlider, &editor->aetherSlider, {388, 99, 155, 155}, {425, 136, 81, 81}},
-        {&editor->teefComponent, nullptr, {287, 130, 46, 21}, {}},
-        {&editor->aetherFocusSlider, &editor->aetherFocusSlider, {536, 20, 64, 64}, {536, 20, 64, 64}},
-        {&editor->aetherAspectSlider, &editor->aetherAspectSlider, {536, 94, 64, 64}, {536, 94, 64, 64}},
-        {&editor->helpButton, nullptr, {584, 364, 28, 28}, {}},
+        { &editor->cageSlider, &editor->cageSlider, { 64, 86, 182, 182 }, { 114, 136, 81, 81 } },
+        { &editor->aetherSlider, &editor->aetherSlider, { 388, 99, 155, 155 }, { 425, 136, 81, 81 } },
+        { &editor->teefComponent, nullptr, { 287, 130, 46, 21 }, {} },
+        { &editor->aetherFocusSlider, &editor->aetherFocusSlider, { 536, 20, 64, 64 }, { 536, 20, 64, 64 } },
+        { &editor->aetherAspectSlider, &editor->aetherAspectSlider, { 536, 94, 64, 64 }, { 536, 94, 64, 64 } },
+        { &editor->helpButton, nullptr, { 584, 364, 28, 28 }, {} },
     };
     for (const auto& row : table)
     {
@@ -89,14 +89,14 @@ TEST_F(EditorTest, TextureKnobsAreCentredOnTheirTexturesWithHalvesTruncatedTowar
         int width, height; // 0 x 0: no texture at all
         R bounds;
     } table[] = {
-        {false, 182, 182, {64, 86, 182, 182}},
-        {false, 60, 60, {124, 146, 60, 60}}, // (60 - 81) / 2 is -10, not -11
-        {false, 82, 80, {114, 136, 82, 80}},
-        {false, 0, 0, {154, 176, 0, 0}},
-        {true, 155, 155, {388, 99, 155, 155}},
-        {true, 150, 120, {391, 117, 150, 150}}, // placed by width and height, square on the larger
-        {true, 120, 150, {406, 102, 150, 150}},
-        {true, 0, 0, {465, 176, 0, 0}},
+        { false, 182, 182, { 64, 86, 182, 182 } },
+        { false, 60, 60, { 124, 146, 60, 60 } }, // (60 - 81) / 2 is -10, not -11
+        { false, 82, 80, { 114, 136, 82, 80 } },
+        { false, 0, 0, { 154, 176, 0, 0 } },
+        { true, 155, 155, { 388, 99, 155, 155 } },
+        { true, 150, 120, { 391, 117, 150, 150 } }, // placed by width and height, square on the larger
+        { true, 120, 150, { 406, 102, 150, 150 } },
+        { true, 0, 0, { 465, 176, 0, 0 } },
     };
     for (const auto& row : table)
     {
@@ -126,7 +126,7 @@ TEST_F(EditorTest, KnobsShowTheirParametersBeforeAnyTimerTickWithoutWritingBack)
 
     auto editor = OpenEditor(processor);
 
-    const double expected[] = {-45.3, 33.3, 1234.5, 0.37, 1.62};
+    const double expected[] = { -45.3, 33.3, 1234.5, 0.37, 1.62 };
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(Knob(*editor, i).getValue(), expected[i], 1e-4) << "knob " << i;
     EXPECT_EQ(listener.changes, 0);
@@ -140,7 +140,7 @@ TEST_F(EditorTest, KnobRangesStepsAndDoubleClickValues)
 {
     auto editor = OpenEditor(processor);
     // Each knob spans its parameter's range and returns to its default; the steps are the knobs' own.
-    const double intervals[] = {0.1, 0.1, 0.1, 0.01, 0.01};
+    const double intervals[] = { 0.1, 0.1, 0.1, 0.01, 0.01 };
     for (int i = 0; i < 5; ++i)
     {
         auto& knob = Knob(*editor, i);
@@ -168,7 +168,7 @@ TEST_F(EditorTest, KnobArtwork)
     EXPECT_FALSE(editor->toothSlider.useTexture);
     EXPECT_EQ(editor->toothSlider.texture, nullptr);
 
-    for (auto* knob : {&editor->cageSlider, &editor->aetherSlider})
+    for (auto* knob : { &editor->cageSlider, &editor->aetherSlider })
     {
         EXPECT_EQ(knob->knobStrip.getPixelData(), editor->cageSlider.knobStrip.getPixelData());
         EXPECT_EQ(knob->numFrames, 91);
@@ -179,7 +179,7 @@ TEST_F(EditorTest, KnobArtwork)
     EXPECT_EQ(editor->cageSlider.behindKnobOffset, juce::Point<int>(7, 32));
     EXPECT_EQ(editor->aetherSlider.behindKnobOffset, juce::Point<int>(-6, 32));
 
-    for (auto* knob : {&editor->aetherFocusSlider, &editor->aetherAspectSlider})
+    for (auto* knob : { &editor->aetherFocusSlider, &editor->aetherAspectSlider })
     {
         EXPECT_FALSE(knob->knobStrip.isValid());
         EXPECT_FALSE(knob->behindKnobImage.isValid());
@@ -190,10 +190,10 @@ TEST_F(EditorTest, KnobArtwork)
     {
         TextureSlider* knob;
         int size;
-    } textures[] = {{&editor->cageSlider, 182},
-                    {&editor->aetherSlider, 155},
-                    {&editor->aetherFocusSlider, 63},
-                    {&editor->aetherAspectSlider, 63}};
+    } textures[] = { { &editor->cageSlider, 182 },
+                     { &editor->aetherSlider, 155 },
+                     { &editor->aetherFocusSlider, 63 },
+                     { &editor->aetherAspectSlider, 63 } };
     for (const auto& row : textures)
     {
         EXPECT_TRUE(row.knob->useTexture);
@@ -211,18 +211,18 @@ TEST_F(EditorTest, TextureFunctionsAtBothEndsAndTheMiddle)
         TextureSlider* knob;
         double p, angle, scale;
     } table[] = {
-        {&editor->cageSlider, 0.0, 0.0, 0.4000000059604645},
-        {&editor->cageSlider, 0.5, -0.9303695435312499, 0.7000000059604645},
-        {&editor->cageSlider, 1.0, -1.8607390870624998, 1.0000000059604646},
-        {&editor->aetherSlider, 0.0, 0.0, 0.5199999809265137},
-        {&editor->aetherSlider, 0.5, -0.809016994375, 0.7599999809265137},
-        {&editor->aetherSlider, 1.0, -1.61803398875, 0.9999999809265137},
-        {&editor->aetherFocusSlider, 0.0, -2.356194490192345, 1.0},
-        {&editor->aetherFocusSlider, 0.5, 0.0, 1.0},
-        {&editor->aetherFocusSlider, 1.0, 2.356194490192345, 1.0},
-        {&editor->aetherAspectSlider, 0.0, -2.356194490192345, 1.0},
-        {&editor->aetherAspectSlider, 0.5, 0.0, 1.0},
-        {&editor->aetherAspectSlider, 1.0, 2.356194490192345, 1.0},
+        { &editor->cageSlider, 0.0, 0.0, 0.4000000059604645 },
+        { &editor->cageSlider, 0.5, -0.9303695435312499, 0.7000000059604645 },
+        { &editor->cageSlider, 1.0, -1.8607390870624998, 1.0000000059604646 },
+        { &editor->aetherSlider, 0.0, 0.0, 0.5199999809265137 },
+        { &editor->aetherSlider, 0.5, -0.809016994375, 0.7599999809265137 },
+        { &editor->aetherSlider, 1.0, -1.61803398875, 0.9999999809265137 },
+        { &editor->aetherFocusSlider, 0.0, -2.356194490192345, 1.0 },
+        { &editor->aetherFocusSlider, 0.5, 0.0, 1.0 },
+        { &editor->aetherFocusSlider, 1.0, 2.356194490192345, 1.0 },
+        { &editor->aetherAspectSlider, 0.0, -2.356194490192345, 1.0 },
+        { &editor->aetherAspectSlider, 0.5, 0.0, 1.0 },
+        { &editor->aetherAspectSlider, 1.0, 2.356194490192345, 1.0 },
     };
     for (const auto& row : table)
     {
@@ -289,7 +289,7 @@ TEST_F(EditorTest, BackgroundFramesShowTheirKnobFrameComposedOnce)
     ASSERT_EQ(knob.getHeight(), 91 * 287);
 
     auto first = OpenEditor(processor);
-    for (int frame : {0, 1, 45, 89, 90})
+    for (int frame : { 0, 1, 45, 89, 90 })
         EXPECT_TRUE(FrameIsKnobOverBackground(first->backgroundStrip, background, knob, frame));
 
     // The cached decode stays as decoded: the editor drew into pixels of its own.
@@ -320,17 +320,17 @@ TEST(VersionLine, NamesTheFormatByWhatTheWrapperIs)
         P::WrapperType type;
         const char* text;
     } table[] = {
-        {P::wrapperType_Undefined, "Sorrowmill  v1.01.169"},
-        {P::wrapperType_VST, "Sorrowmill VST v1.01.169"},
-        {P::wrapperType_VST3, "Sorrowmill VST3 v1.01.169"},
-        {P::wrapperType_AudioUnit, "Sorrowmill AU v1.01.169"},
-        {P::wrapperType_AudioUnitv3, "Sorrowmill AU v1.01.169"},
-        {P::wrapperType_AAX, "Sorrowmill AAX v1.01.169"},
-        {P::wrapperType_Standalone, "Sorrowmill  v1.01.169"},
-        {P::wrapperType_Unity, "Sorrowmill  v1.01.169"},
-        {P::wrapperType_LV2, "Sorrowmill  v1.01.169"},
+        { P::wrapperType_Undefined, "Sorrowmill  v1.01.169" },
+        { P::wrapperType_VST, "Sorrowmill VST v1.01.169" },
+        { P::wrapperType_VST3, "Sorrowmill VST3 v1.01.169" },
+        { P::wrapperType_AudioUnit, "Sorrowmill AU v1.01.169" },
+        { P::wrapperType_AudioUnitv3, "Sorrowmill AU v1.01.169" },
+        { P::wrapperType_AAX, "Sorrowmill AAX v1.01.169" },
+        { P::wrapperType_Standalone, "Sorrowmill  v1.01.169" },
+        { P::wrapperType_Unity, "Sorrowmill  v1.01.169" },
+        { P::wrapperType_LV2, "Sorrowmill  v1.01.169" },
         // A value JUCE does not name (the largest the enumeration can hold without undefined behaviour).
-        {static_cast<P::WrapperType>(15), "Sorrowmill  v1.01.169"},
+        { static_cast<P::WrapperType>(15), "Sorrowmill  v1.01.169" },
     };
     for (const auto& row : table)
         EXPECT_EQ(VersionTextFor(row.type), juce::String(row.text)) << "wrapper type " << (int)row.type;
@@ -363,7 +363,7 @@ TEST(VersionLine, IsDrawnInGreyInsideItsBoxOfTheBottomStrip)
                 continue;
             ASSERT_TRUE(box.contains(x, y)) << "(" << x << ", " << y << ")";
             ++differing;
-            for (const auto c : {ca, cb})
+            for (const auto c : { ca, cb })
             {
                 EXPECT_EQ(c.getRed(), c.getGreen());
                 EXPECT_EQ(c.getRed(), c.getBlue());
@@ -389,7 +389,7 @@ TEST(VersionLine, IsDrawnInGreyInsideItsBoxOfTheBottomStrip)
 
 TEST_F(EditorTest, HelpToggleStartsAsTheProcessorLeftIt)
 {
-    for (bool enabled : {true, false, true})
+    for (bool enabled : { true, false, true })
     {
         processor.helpOverlayEnabled = enabled;
         auto editor = OpenEditor(processor);
@@ -408,7 +408,8 @@ TEST_F(EditorTest, HelpButtonShowsItsOnImageWhileToggledOn)
     const auto offPicture = off->helpButton.createComponentSnapshot(off->helpButton.getLocalBounds());
 
     const auto onImage = juce::ImageCache::getFromMemory(BinaryData::help_btn_on_png, BinaryData::help_btn_on_pngSize);
-    const auto offImage = juce::ImageCache::getFromMemory(BinaryData::help_btn_off_png, BinaryData::help_btn_off_pngSize);
+    const auto offImage = juce::ImageCache::getFromMemory(BinaryData::help_btn_off_png,
+                                                          BinaryData::help_btn_off_pngSize);
     EXPECT_EQ(on->helpButton.getDownImage().getPixelData(), onImage.getPixelData());
     EXPECT_EQ(on->helpButton.getNormalImage().getPixelData(), offImage.getPixelData());
     EXPECT_EQ(on->helpButton.getOverImage().getPixelData(), offImage.getPixelData());
@@ -427,12 +428,13 @@ TEST_F(EditorTest, EditorAndKnobsUseTheirOwnLookAndFeelWhichBecomesTheDefault)
 bool DefaultIsJucesOwn()
 {
     auto& laf = juce::LookAndFeel::getDefaultLookAndFeel();
-    return dynamic_cast<LookAndFeel_Grimbleworth*>(&laf) == nullptr && dynamic_cast<juce::LookAndFeel_V4*>(&laf) != nullptr;
+    return dynamic_cast<LookAndFeel_Grimbleworth*>(&laf) == nullptr
+           && dynamic_cast<juce::LookAndFeel_V4*>(&laf) != nullptr;
 }
 
 TEST(EditorLookAndFeel, TheLastEditorBuiltSuppliesTheDefaultUntilItCloses)
 {
-    for (bool closeFirstBuiltFirst : {true, false})
+    for (bool closeFirstBuiltFirst : { true, false })
     {
         SCOPED_TRACE(closeFirstBuiltFirst ? "first built closes first" : "last built closes first");
         SorrowmillAudioProcessor processorA, processorB;

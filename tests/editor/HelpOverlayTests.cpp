@@ -49,15 +49,15 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace
 {
 // Centres of the knobs, in editor coordinates.
-const juce::Point<int> CAGE_KNOB{154, 176};
-const juce::Point<int> TOOTH_KNOB{309, 96};
-const juce::Point<int> AETHER_KNOB{465, 176};
-const juce::Point<int> FOCUS_KNOB{568, 52};
-const juce::Point<int> ASPECT_KNOB{568, 126};
+const juce::Point<int> CAGE_KNOB{ 154, 176 };
+const juce::Point<int> TOOTH_KNOB{ 309, 96 };
+const juce::Point<int> AETHER_KNOB{ 465, 176 };
+const juce::Point<int> FOCUS_KNOB{ 568, 52 };
+const juce::Point<int> ASPECT_KNOB{ 568, 126 };
 
 juce::Point<int> CaptionCorner(const juce::Image& caption)
 {
-    return {310 - caption.getWidth() / 2, 341 - caption.getHeight()};
+    return { 310 - caption.getWidth() / 2, 341 - caption.getHeight() };
 }
 
 // True when every opaque pixel of the caption shows at its place in the layer.
@@ -100,7 +100,7 @@ enum class Caption
 
 const char* Name(Caption c)
 {
-    const char* names[] = {"none", "cage", "focus", "aspect"};
+    const char* names[] = { "none", "cage", "focus", "aspect" };
     return names[(int)c];
 }
 
@@ -155,15 +155,15 @@ TEST_F(CaptionTest, AKnobHeldWithoutAudibleEffectShowsItsCaption)
         float tooth, aether;
         Caption expected;
     } table[] = {
-        {CAGE_KNOB, 0.0f, aetherMinimum, Caption::cage},
-        {CAGE_KNOB, 0.1f, aetherMinimum, Caption::none},   // one step of Tooth is audible
-        {CAGE_KNOB, 0.0f, aetherMinimum + 0.1f, Caption::none},
-        {FOCUS_KNOB, 45.0f, aetherMinimum, Caption::focus}, // Focus and Aspect care only about Aether
-        {ASPECT_KNOB, -90.0f, aetherMinimum, Caption::aspect},
-        {FOCUS_KNOB, 0.0f, 500.0f, Caption::none},
-        {ASPECT_KNOB, 0.0f, Parameters::aether.maximum, Caption::none},
-        {TOOTH_KNOB, 0.0f, aetherMinimum, Caption::none},
-        {AETHER_KNOB, 0.0f, aetherMinimum, Caption::none},
+        { CAGE_KNOB, 0.0f, aetherMinimum, Caption::cage },
+        { CAGE_KNOB, 0.1f, aetherMinimum, Caption::none }, // one step of Tooth is audible
+        { CAGE_KNOB, 0.0f, aetherMinimum + 0.1f, Caption::none },
+        { FOCUS_KNOB, 45.0f, aetherMinimum, Caption::focus }, // Focus and Aspect care only about Aether
+        { ASPECT_KNOB, -90.0f, aetherMinimum, Caption::aspect },
+        { FOCUS_KNOB, 0.0f, 500.0f, Caption::none },
+        { ASPECT_KNOB, 0.0f, Parameters::aether.maximum, Caption::none },
+        { TOOTH_KNOB, 0.0f, aetherMinimum, Caption::none },
+        { AETHER_KNOB, 0.0f, aetherMinimum, Caption::none },
     };
     for (const auto& row : table)
     {
@@ -187,11 +187,9 @@ TEST_F(CaptionTest, CageWinsOverAspectAndAspectOverFocus)
         float tooth;
         Caption expected;
     } table[] = {
-        {CAGE_KNOB, ASPECT_KNOB, 0.0f, Caption::cage},
-        {ASPECT_KNOB, CAGE_KNOB, 0.0f, Caption::cage},
-        {ASPECT_KNOB, FOCUS_KNOB, 0.0f, Caption::aspect},
-        {FOCUS_KNOB, ASPECT_KNOB, 0.0f, Caption::aspect},
-        {CAGE_KNOB, FOCUS_KNOB, 0.1f, Caption::focus}, // a Cage knob with no caption lets Focus speak
+        { CAGE_KNOB, ASPECT_KNOB, 0.0f, Caption::cage },    { ASPECT_KNOB, CAGE_KNOB, 0.0f, Caption::cage },
+        { ASPECT_KNOB, FOCUS_KNOB, 0.0f, Caption::aspect }, { FOCUS_KNOB, ASPECT_KNOB, 0.0f, Caption::aspect },
+        { CAGE_KNOB, FOCUS_KNOB, 0.1f, Caption::focus }, // a Cage knob with no caption lets Focus speak
     };
     for (const auto& row : table)
     {
@@ -383,25 +381,26 @@ TEST_F(HelpHoverTest, ReadoutsAndTheTextUnderThePointerAreDrawnInPlace)
     SetPlain(processor.aetherAspectParam, 2.0f);
     Reopen();
 
-    const juce::StringArray readouts{"16.0", juce::String::fromUTF8("+45\xc2\xb0"), "8008", "0.00x", "2.00x"};
+    const juce::StringArray readouts{ "16.0", juce::String::fromUTF8("+45\xc2\xb0"), "8008", "0.00x", "2.00x" };
 
-    EXPECT_TRUE(SamePixels(PassWithPointerAt({560, 40}),
-                           ReferenceOverlay(editor->helpOverlay, readouts, "Aether: Focus",
-                                            HelpBody(HelpTopic::focus), "scales the Aether pitch spread", {41, 315}),
-                           {0, 0, 620, 451}));
-    EXPECT_TRUE(SamePixels(PassWithPointerAt({300, 300}),
+    EXPECT_TRUE(SamePixels(PassWithPointerAt({ 560, 40 }),
+                           ReferenceOverlay(editor->helpOverlay, readouts, "Aether: Focus", HelpBody(HelpTopic::focus),
+                                            "scales the Aether pitch spread", { 41, 315 }),
+                           { 0, 0, 620, 451 }));
+    EXPECT_TRUE(SamePixels(PassWithPointerAt({ 300, 300 }),
                            ReferenceOverlay(editor->helpOverlay, readouts, "\"LEARNING IS FUN?\" by Quellwright",
                                             HelpBody(HelpTopic::introduction), "Hover over a control to learn more",
-                                            {20, 330}),
-                           {0, 0, 620, 451}));
+                                            { 20, 330 }),
+                           { 0, 0, 620, 451 }));
 }
 
 TEST_F(HelpHoverTest, TheFirstAreaHoldingThePointerPicksTheText)
 {
     // One drawing per topic, from a point well inside its area.
     const std::pair<HelpTopic, juce::Point<int>> inside[] = {
-        {HelpTopic::cage, {100, 150}},  {HelpTopic::tooth, {300, 50}},   {HelpTopic::focus, {560, 40}},
-        {HelpTopic::aspect, {560, 120}}, {HelpTopic::aether, {450, 200}}, {HelpTopic::introduction, {300, 300}},
+        { HelpTopic::cage, { 100, 150 } },   { HelpTopic::tooth, { 300, 50 } },
+        { HelpTopic::focus, { 560, 40 } },   { HelpTopic::aspect, { 560, 120 } },
+        { HelpTopic::aether, { 450, 200 } }, { HelpTopic::introduction, { 300, 300 } },
     };
     std::map<HelpTopic, juce::Image> drawn;
     for (const auto& [topic, at] : inside)
@@ -411,7 +410,7 @@ TEST_F(HelpHoverTest, TheFirstAreaHoldingThePointerPicksTheText)
         {
             if (a != b)
             {
-                EXPECT_FALSE(SamePixels(imageA, imageB, {0, 0, 620, 451})) << HelpTitle(a) << " / " << HelpTitle(b);
+                EXPECT_FALSE(SamePixels(imageA, imageB, { 0, 0, 620, 451 })) << HelpTitle(a) << " / " << HelpTitle(b);
             }
         }
 
@@ -420,19 +419,19 @@ TEST_F(HelpHoverTest, TheFirstAreaHoldingThePointerPicksTheText)
         juce::Point<int> at;
         HelpTopic topic;
     } edges[] = {
-        {{215, 100}, HelpTopic::cage},          {{216, 100}, HelpTopic::tooth},
-        {{404, 100}, HelpTopic::tooth},         {{405, 100}, HelpTopic::aether},
-        {{513, 100}, HelpTopic::aspect},        {{513, 88}, HelpTopic::focus},
-        {{520, 168}, HelpTopic::aether},        {{572, 168}, HelpTopic::introduction},
-        {{55, 89}, HelpTopic::cage},            {{54, 100}, HelpTopic::introduction},
-        {{100, 241}, HelpTopic::cage},          {{100, 242}, HelpTopic::introduction},
-        {{300, 242}, HelpTopic::introduction},  {{600, 400}, HelpTopic::introduction},
-        {{619, 0}, HelpTopic::focus},           {{571, 241}, HelpTopic::aether},
-        {{-1, 100}, HelpTopic::introduction},   {{300, -1}, HelpTopic::introduction},
-        {{620, 50}, HelpTopic::introduction},   {{700, 100}, HelpTopic::introduction},
+        { { 215, 100 }, HelpTopic::cage },         { { 216, 100 }, HelpTopic::tooth },
+        { { 404, 100 }, HelpTopic::tooth },        { { 405, 100 }, HelpTopic::aether },
+        { { 513, 100 }, HelpTopic::aspect },       { { 513, 88 }, HelpTopic::focus },
+        { { 520, 168 }, HelpTopic::aether },       { { 572, 168 }, HelpTopic::introduction },
+        { { 55, 89 }, HelpTopic::cage },           { { 54, 100 }, HelpTopic::introduction },
+        { { 100, 241 }, HelpTopic::cage },         { { 100, 242 }, HelpTopic::introduction },
+        { { 300, 242 }, HelpTopic::introduction }, { { 600, 400 }, HelpTopic::introduction },
+        { { 619, 0 }, HelpTopic::focus },          { { 571, 241 }, HelpTopic::aether },
+        { { -1, 100 }, HelpTopic::introduction },  { { 300, -1 }, HelpTopic::introduction },
+        { { 620, 50 }, HelpTopic::introduction },  { { 700, 100 }, HelpTopic::introduction },
     };
     for (const auto& edge : edges)
-        EXPECT_TRUE(SamePixels(PassWithPointerAt(edge.at), drawn[edge.topic], {0, 0, 620, 451}))
+        EXPECT_TRUE(SamePixels(PassWithPointerAt(edge.at), drawn[edge.topic], { 0, 0, 620, 451 }))
             << edge.at.toString() << " should show " << HelpTitle(edge.topic);
 }
 } // namespace

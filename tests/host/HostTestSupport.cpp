@@ -5,7 +5,7 @@
 DelayedCopyFit FitDelayedCopy(const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay)
 {
     const auto delayed = [&](int channel, int i) {
-        return i >= delay && i - delay < input.getNumSamples() ? (double) input.getSample(channel, i - delay) : 0.0;
+        return i >= delay && i - delay < input.getNumSamples() ? (double)input.getSample(channel, i - delay) : 0.0;
     };
 
     double crossEnergy = 0.0, inputEnergy = 0.0;

@@ -10,10 +10,11 @@ namespace
 class DelayingInstance : public InertProcessor<juce::AudioPluginInstance>
 {
 public:
-    DelayingInstance(int latencyIn) : InertProcessor(BusesProperties()
-                                                         .withInput("Input", juce::AudioChannelSet::stereo())
-                                                         .withOutput("Output", juce::AudioChannelSet::stereo())),
-                                      latency(latencyIn)
+    DelayingInstance(int latencyIn)
+        : InertProcessor(BusesProperties()
+                             .withInput("Input", juce::AudioChannelSet::stereo())
+                             .withOutput("Output", juce::AudioChannelSet::stereo())),
+          latency(latencyIn)
     {
         setLatencySamples(latency);
     }
@@ -81,8 +82,8 @@ protected:
         input.setSize(2, inputLength);
         for (int i = 0; i < inputLength; ++i)
         {
-            input.setSample(0, i, (float) (i + 1));
-            input.setSample(1, i, (float) -(i + 1));
+            input.setSample(0, i, (float)(i + 1));
+            input.setSample(1, i, (float)-(i + 1));
         }
 
         Hosting::RenderSettings settings;
@@ -123,7 +124,7 @@ TEST_P(OfflineRenderTest, BypassCoversTheBlocksThatStartInTheRange)
 
     for (int i = 0; i < inputLength; ++i)
     {
-        const auto blockStart = (juce::int64) (i / blockSize) * blockSize;
+        const auto blockStart = (juce::int64)(i / blockSize) * blockSize;
         const bool expectBypassed = bypassed.contains(blockStart);
         ASSERT_EQ(output.getSample(0, i) == -1.0f, expectBypassed) << "sample " << i;
     }
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(HostSlicing, OfflineRenderTest,
                                            SlicingCase{ 5164, 4096, 3000 }, SlicingCase{ 700, 65536, 3000 }),
                          [](const auto& info) {
                              return "Latency" + std::to_string(info.param.latency) + "Block"
-                                  + std::to_string(info.param.blockSize) + "Length"
-                                  + std::to_string(info.param.inputLength);
+                                    + std::to_string(info.param.blockSize) + "Length"
+                                    + std::to_string(info.param.inputLength);
                          });
 } // namespace

@@ -131,11 +131,12 @@ TEST_F(HostedPluginTest, LV2HostIsToldEveryValueAfterActivationAndEachRestore)
         { "every value changed", settings },
         { "the same state again", settings },
         { "back to the defaults", defaultValues },
-        { "only Tooth changed", [] {
-             auto values = defaultValues;
-             values[0] = 45.0f;
-             return values;
-         }() },
+        { "only Tooth changed",
+          [] {
+              auto values = defaultValues;
+              values[0] = 45.0f;
+              return values;
+          }() },
     };
     for (const auto& restore : restores)
     {

@@ -99,16 +99,13 @@ TEST_P(BusLayoutTest, AcceptsOnlyEqualMonoOrStereoBuses)
 
 // A VST3 host negotiates the layout with the plug-in. An LV2 plug-in has a fixed set of ports,
 // written into its Turtle for the default stereo layout, so the LV2 offers stereo only.
-INSTANTIATE_TEST_SUITE_P(HostLayouts, BusLayoutTest,
-                         ::testing::Values(LayoutCase{ PluginFormat::VST3, 1, 1, true },
-                                           LayoutCase{ PluginFormat::VST3, 2, 2, true },
-                                           LayoutCase{ PluginFormat::VST3, 1, 2, false },
-                                           LayoutCase{ PluginFormat::VST3, 2, 1, false },
-                                           LayoutCase{ PluginFormat::LV2, 2, 2, true },
-                                           LayoutCase{ PluginFormat::LV2, 1, 1, false },
-                                           LayoutCase{ PluginFormat::LV2, 1, 2, false },
-                                           LayoutCase{ PluginFormat::LV2, 2, 1, false }),
-                         [](const auto& info) { return LayoutName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    HostLayouts, BusLayoutTest,
+    ::testing::Values(LayoutCase{ PluginFormat::VST3, 1, 1, true }, LayoutCase{ PluginFormat::VST3, 2, 2, true },
+                      LayoutCase{ PluginFormat::VST3, 1, 2, false }, LayoutCase{ PluginFormat::VST3, 2, 1, false },
+                      LayoutCase{ PluginFormat::LV2, 2, 2, true }, LayoutCase{ PluginFormat::LV2, 1, 1, false },
+                      LayoutCase{ PluginFormat::LV2, 1, 2, false }, LayoutCase{ PluginFormat::LV2, 2, 1, false }),
+    [](const auto& info) { return LayoutName(info.param); });
 
 struct ProcessingCase
 {
@@ -188,7 +185,8 @@ TEST_P(ProcessingTest, HostBypassGivesTheDryInputDelayedByTheReportedLatency)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFormats, ProcessingTest,
-                         ::testing::Values(ProcessingCase{ PluginFormat::VST3, 1 }, ProcessingCase{ PluginFormat::VST3, 2 },
+                         ::testing::Values(ProcessingCase{ PluginFormat::VST3, 1 },
+                                           ProcessingCase{ PluginFormat::VST3, 2 },
                                            ProcessingCase{ PluginFormat::LV2, 2 }),
                          [](const auto& info) { return ProcessingName(info.param); });
 
@@ -209,7 +207,7 @@ TEST_P(LatencyTest, BothFormatsReportTheSameLatency)
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSampleRates, LatencyTest, ::testing::Values(44100.0, 48000.0, 96000.0),
-                         [](const auto& info) { return std::to_string((int) info.param) + "Hz"; });
+                         [](const auto& info) { return std::to_string((int)info.param) + "Hz"; });
 } // namespace
 
 namespace

@@ -34,7 +34,8 @@ TEST(HostPluginLoaderTest, ExplainsWhatItCannotLoad)
     Hosting::PluginLoader loader;
     juce::String error;
 
-    EXPECT_EQ(loader.Load({ Hosting::PluginFormat::VST3, juce::File("/nonexistent/Sorrowmill.vst3"), {} }, 44100.0, 512, error),
+    EXPECT_EQ(loader.Load({ Hosting::PluginFormat::VST3, juce::File("/nonexistent/Sorrowmill.vst3"), {} }, 44100.0, 512,
+                          error),
               nullptr);
     EXPECT_EQ(error, "no VST3 bundle at /nonexistent/Sorrowmill.vst3");
 
@@ -44,7 +45,8 @@ TEST(HostPluginLoaderTest, ExplainsWhatItCannotLoad)
     EXPECT_TRUE(error.contains("with URI <urn:example:none>")) << error;
 
     // A folder that holds no VST3 module.
-    EXPECT_EQ(loader.Load({ Hosting::PluginFormat::VST3, Hosting::BuiltLV2().bundle, {} }, 44100.0, 512, error), nullptr);
+    EXPECT_EQ(loader.Load({ Hosting::PluginFormat::VST3, Hosting::BuiltLV2().bundle, {} }, 44100.0, 512, error),
+              nullptr);
     EXPECT_TRUE(error.startsWith("no VST3 plug-in found in")) << error;
 }
 } // namespace

@@ -22,7 +22,7 @@ ToolRun RunRenderTool(const juce::StringArray& arguments)
         return run;
     run.output = tool.readAllProcessOutput();
     if (tool.waitForProcessToFinish(120000))
-        run.exitCode = (int) tool.getExitCode();
+        run.exitCode = (int)tool.getExitCode();
     return run;
 }
 
@@ -107,12 +107,18 @@ TEST_P(RenderToolCaseTest, OutputIsTheInputDelayedByTheReportedLatency)
 // Default settings: unity apart from the small output trim. Under bypass: the dry input, untrimmed.
 INSTANTIATE_TEST_SUITE_P(
     HostRenders, RenderToolCaseTest,
-    ::testing::Values(RenderCase{ "VST3", {}, 2, false, 0.998, 1.0 },
-                      RenderCase{ "VST3Compensated", { "--compensate-latency" }, 2, true, 0.998, 1.0 },
-                      RenderCase{ "VST3MonoOddBlocks", { "--block", "300" }, 1, false, 0.998, 1.0 },
-                      RenderCase{ "LV2Compensated", { "--format", "lv2", "--compensate-latency" }, 2, true, 0.998, 1.0 },
-                      RenderCase{ "VST3Bypassed", { "--set", "Tooth=45", "--bypass" }, 2, false, 1.0 - 1e-6, 1.0 + 1e-6 },
-                      RenderCase{ "LV2Bypassed", { "--format", "lv2", "--set", "Aether: Focus=1.5", "--set", "Tooth=-60", "--bypass" }, 2, false, 1.0 - 1e-6, 1.0 + 1e-6 }),
+    ::testing::Values(
+        RenderCase{ "VST3", {}, 2, false, 0.998, 1.0 },
+        RenderCase{ "VST3Compensated", { "--compensate-latency" }, 2, true, 0.998, 1.0 },
+        RenderCase{ "VST3MonoOddBlocks", { "--block", "300" }, 1, false, 0.998, 1.0 },
+        RenderCase{ "LV2Compensated", { "--format", "lv2", "--compensate-latency" }, 2, true, 0.998, 1.0 },
+        RenderCase{ "VST3Bypassed", { "--set", "Tooth=45", "--bypass" }, 2, false, 1.0 - 1e-6, 1.0 + 1e-6 },
+        RenderCase{ "LV2Bypassed",
+                    { "--format", "lv2", "--set", "Aether: Focus=1.5", "--set", "Tooth=-60", "--bypass" },
+                    2,
+                    false,
+                    1.0 - 1e-6,
+                    1.0 + 1e-6 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase
@@ -140,7 +146,9 @@ TEST_P(RenderToolFailureTest, FailsWithAMessageAndNoOutput)
 
     juce::StringArray arguments;
     for (const auto* option : failure.options)
-        arguments.add(juce::String(option).replace("IN", inputFile.getFullPathName()).replace("OUT", outputFile.getFullPathName()));
+        arguments.add(juce::String(option)
+                          .replace("IN", inputFile.getFullPathName())
+                          .replace("OUT", outputFile.getFullPathName()));
     const auto run = RunRenderTool(arguments);
 
     EXPECT_EQ(run.exitCode, failure.exitCode) << run.output;
@@ -150,15 +158,17 @@ TEST_P(RenderToolFailureTest, FailsWithAMessageAndNoOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     HostFailures, RenderToolFailureTest,
-    ::testing::Values(FailureCase{ "NoFiles", {}, 2, 1, "an input and an output file are needed" },
-                      FailureCase{ "UnknownOption", { "--loud", "IN", "OUT" }, 2, 1, "unknown option --loud" },
-                      FailureCase{ "BlockTooSmall", { "--block", "0", "IN", "OUT" }, 2, 1, "--block takes" },
-                      FailureCase{ "UnknownParameter", { "--set", "Teeth=3", "IN", "OUT" }, 2, 1, "no parameter named \"Teeth\"" },
-                      FailureCase{ "ValueOutOfRange", { "--set", "Cage=65", "IN", "OUT" }, 2, 1, "\"Cage\" takes values from 1 to 64" },
-                      FailureCase{ "NotANumber", { "--set", "Cage=many", "IN", "OUT" }, 2, 1, "--set takes NAME=VALUE" },
-                      FailureCase{ "MissingInput", { "IN.missing", "OUT" }, 2, 2, "cannot open" },
-                      FailureCase{ "MonoThroughLV2", { "--format", "lv2", "IN", "OUT" }, 1, 3, "use --format vst3 or a stereo file" },
-                      FailureCase{ "NoSuchBundle", { "--plugin", "IN.vst3", "IN", "OUT" }, 2, 3, "no VST3 bundle at" }),
+    ::testing::Values(
+        FailureCase{ "NoFiles", {}, 2, 1, "an input and an output file are needed" },
+        FailureCase{ "UnknownOption", { "--loud", "IN", "OUT" }, 2, 1, "unknown option --loud" },
+        FailureCase{ "BlockTooSmall", { "--block", "0", "IN", "OUT" }, 2, 1, "--block takes" },
+        FailureCase{ "UnknownParameter", { "--set", "Teeth=3", "IN", "OUT" }, 2, 1, "no parameter named \"Teeth\"" },
+        FailureCase{
+            "ValueOutOfRange", { "--set", "Cage=65", "IN", "OUT" }, 2, 1, "\"Cage\" takes values from 1 to 64" },
+        FailureCase{ "NotANumber", { "--set", "Cage=many", "IN", "OUT" }, 2, 1, "--set takes NAME=VALUE" },
+        FailureCase{ "MissingInput", { "IN.missing", "OUT" }, 2, 2, "cannot open" },
+        FailureCase{ "MonoThroughLV2", { "--format", "lv2", "IN", "OUT" }, 1, 3, "use --format vst3 or a stereo file" },
+        FailureCase{ "NoSuchBundle", { "--plugin", "IN.vst3", "IN", "OUT" }, 2, 3, "no VST3 bundle at" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostRenderToolTest, HelpDescribesTheCommandLine)

@@ -12,7 +12,8 @@ struct Setting
 
 // Non-default values, some of them not exact in binary (a restore may change their last bits).
 constexpr Setting settings[] = {
-    { "Tooth", -20.3f }, { "Cage", 7.0f }, { "Aether", 1234.5f }, { "Aether: Focus", 0.3f }, { "Aether: Aspect", 1.75f },
+    { "Tooth", -20.3f },         { "Cage", 7.0f }, { "Aether", 1234.5f }, { "Aether: Focus", 0.3f },
+    { "Aether: Aspect", 1.75f },
 };
 
 void ExpectSettings(const juce::AudioPluginInstance& instance)
@@ -34,7 +35,7 @@ bool IsPluginStateBlock(const juce::MemoryBlock& block)
 
 juce::String XmlText(const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int)block.getSize() - 9);
 }
 
 class StateTransferTest : public HostedPluginTest, public ::testing::WithParamInterface<PluginFormat>

@@ -29,10 +29,10 @@ TEST(CircularBuffer, WriteEndingAtTheEndLeavesTheIndexAtSize)
     EXPECT_EQ(ring.GetAvailable(), 5u); // size - readIndex
 
     // The next Write starts at slot 0.
-    const std::vector<float> more = {-1.0f, -2.0f};
+    const std::vector<float> more = { -1.0f, -2.0f };
     ring.Write(more.data(), 2);
     EXPECT_EQ(ring.writeIndex, 2u);
-    EXPECT_EQ(ring.data, (std::vector<float>{-1, -2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ -1, -2, 3, 4, 5, 6, 7, 8 }));
     EXPECT_EQ(ring.GetAvailable(), 7u);
 }
 
@@ -44,7 +44,7 @@ TEST(CircularBuffer, WriteWrapsAroundAndOverwritesUnreadSamples)
     const auto second = Ramp(3, 10.0f);
     ring.Write(second.data(), 3); // slot 4, then slots 0 and 1
     EXPECT_EQ(ring.writeIndex, 2u);
-    EXPECT_EQ(ring.data, (std::vector<float>{11, 12, 3, 4, 10}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ 11, 12, 3, 4, 10 }));
 }
 
 TEST(CircularBuffer, AvailableCountsAcrossTheEnd)
@@ -53,7 +53,9 @@ TEST(CircularBuffer, AvailableCountsAcrossTheEnd)
     {
         std::uint32_t writeIndex, readIndex, expected;
     };
-    const Case cases[] = {{0, 0, 0}, {5, 5, 0}, {7, 2, 5}, {2, 7, 5}, {10, 0, 10}, {10, 9, 1}, {0, 9, 1}};
+    const Case cases[] = {
+        { 0, 0, 0 }, { 5, 5, 0 }, { 7, 2, 5 }, { 2, 7, 5 }, { 10, 0, 10 }, { 10, 9, 1 }, { 0, 9, 1 }
+    };
     CircularBuffer<float> ring(10);
     for (const auto& c : cases)
     {
@@ -65,7 +67,7 @@ TEST(CircularBuffer, AvailableCountsAcrossTheEnd)
 
 TEST(CircularBuffer, ReadSplitsAtTheEndAndConsumesOnlyTheAdvance)
 {
-    for (bool zeroOnRead : {false, true})
+    for (bool zeroOnRead : { false, true })
     {
         CircularBuffer<float> ring(8);
         ring.data = Ramp(8, 1.0f); // 1..8
@@ -75,10 +77,10 @@ TEST(CircularBuffer, ReadSplitsAtTheEndAndConsumesOnlyTheAdvance)
 
         std::vector<float> dst(5, -1.0f);
         ring.Read(dst.data(), 5, 3); // copies slots 6, 7, 0, 1, 2; consumes 6, 7, 0
-        EXPECT_EQ(dst, (std::vector<float>{7, 8, 1, 2, 3}));
+        EXPECT_EQ(dst, (std::vector<float>{ 7, 8, 1, 2, 3 }));
         EXPECT_EQ(ring.readIndex, 1u);
         if (zeroOnRead)
-            EXPECT_EQ(ring.data, (std::vector<float>{0, 2, 3, 4, 5, 6, 0, 0}));
+            EXPECT_EQ(ring.data, (std::vector<float>{ 0, 2, 3, 4, 5, 6, 0, 0 }));
         else
             EXPECT_EQ(ring.data, Ramp(8, 1.0f));
     }
@@ -87,11 +89,11 @@ TEST(CircularBuffer, ReadSplitsAtTheEndAndConsumesOnlyTheAdvance)
 TEST(CircularBuffer, WeightedReadIsAReadFollowedByAMultiplication)
 {
     // Weights 1, 10, 100, ... show which slot met which weight across the split at the end.
-    const std::vector<float> weights = {1, 10, 100, 1000, 10000};
-    for (bool zeroOnRead : {false, true})
+    const std::vector<float> weights = { 1, 10, 100, 1000, 10000 };
+    for (bool zeroOnRead : { false, true })
     {
         CircularBuffer<float> plain(8), weighted(8);
-        for (auto* ring : {&plain, &weighted})
+        for (auto* ring : { &plain, &weighted })
         {
             ring->data = Ramp(8, 1.0f);
             ring->zeroOnRead = zeroOnRead;
@@ -104,7 +106,7 @@ TEST(CircularBuffer, WeightedReadIsAReadFollowedByAMultiplication)
             expected[i] *= weights[i];
 
         weighted.ReadWeighted(dst.data(), weights.data(), 5, 3);
-        EXPECT_EQ(dst, (std::vector<float>{7, 80, 100, 2000, 30000}));
+        EXPECT_EQ(dst, (std::vector<float>{ 7, 80, 100, 2000, 30000 }));
         EXPECT_EQ(dst, expected);
         EXPECT_EQ(weighted.readIndex, plain.readIndex);
         EXPECT_EQ(weighted.data, plain.data) << "zeroOnRead " << zeroOnRead;
@@ -121,18 +123,18 @@ TEST(CircularBuffer, ClearingFollowsTheAdvanceNotTheCount)
     std::vector<float> dst(1);
     ring.Read(dst.data(), 1, 4); // copies one sample, clears four slots
     EXPECT_EQ(dst[0], 3.0f);
-    EXPECT_EQ(ring.data, (std::vector<float>{1, 2, 0, 0, 0, 0, 7, 8}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ 1, 2, 0, 0, 0, 0, 7, 8 }));
     EXPECT_EQ(ring.readIndex, 6u);
 
     ring.Read(dst.data(), 1, 2); // advance reaching the end exactly wraps the index to 0
     EXPECT_EQ(ring.readIndex, 0u);
-    EXPECT_EQ(ring.data, (std::vector<float>{1, 2, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ 1, 2, 0, 0, 0, 0, 0, 0 }));
 }
 
 TEST(CircularBuffer, EmptyReadChangesNothing)
 {
     CircularBuffer<float> ring(4);
-    ring.data = {1, 2, 3, 4};
+    ring.data = { 1, 2, 3, 4 };
     ring.zeroOnRead = true;
     ring.readIndex = 3;
     ring.writeIndex = 1;
@@ -140,7 +142,7 @@ TEST(CircularBuffer, EmptyReadChangesNothing)
     ring.Read(dst.data(), 0, 0);
     EXPECT_EQ(dst, std::vector<float>(4, -5.0f));
     EXPECT_EQ(ring.readIndex, 3u);
-    EXPECT_EQ(ring.data, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ 1, 2, 3, 4 }));
 }
 
 TEST(CircularBuffer, OverlapAddWrapsAndKeepsTheWriteIndexInside)
@@ -150,11 +152,11 @@ TEST(CircularBuffer, OverlapAddWrapsAndKeepsTheWriteIndexInside)
     ring.writeIndex = 6;
     const auto frame = Ramp(4, 1.0f);
     ring.OverlapAdd(frame.data(), 4, 2); // slots 6, 7, then 0, 1
-    EXPECT_EQ(ring.data, (std::vector<float>{103, 104, 100, 100, 100, 100, 101, 102}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ 103, 104, 100, 100, 100, 100, 101, 102 }));
     EXPECT_EQ(ring.writeIndex, 0u); // 6 + 2 reaches the size and wraps
 
     ring.OverlapAdd(frame.data(), 4, 1);
-    EXPECT_EQ(ring.data, (std::vector<float>{104, 106, 103, 104, 100, 100, 101, 102}));
+    EXPECT_EQ(ring.data, (std::vector<float>{ 104, 106, 103, 104, 100, 100, 101, 102 }));
     EXPECT_EQ(ring.writeIndex, 1u);
 }
 
@@ -203,7 +205,7 @@ TEST(CircularBuffer, InputFifoHandsOutFramesOneHopApart)
     CircularBuffer<float> fifo(20);
     float next = 0.0f;
     float expectedFrameStart = 0.0f;
-    for (unsigned blockSize : {3u, 7u, 1u, 11u, 5u, 9u, 2u, 13u})
+    for (unsigned blockSize : { 3u, 7u, 1u, 11u, 5u, 9u, 2u, 13u })
     {
         const auto block = Ramp(blockSize, next);
         next += (float)blockSize;

@@ -60,10 +60,10 @@ TEST(RealFFT, ImpulseAndConstantOfEightPoints)
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {{1, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
-        {{1, 1, 1, 1, 1, 1, 1, 1}, {8, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        { { 1, 0, 0, 0, 0, 0, 0, 0 }, { 1, 0, 1, 0, 1, 0, 1, 0, 1, 0 } },
+        { { 1, 1, 1, 1, 1, 1, 1, 1 }, { 8, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
         // Alternating signs put everything into bin N / 2.
-        {{1, -1, 1, -1, 1, -1, 1, -1}, {0, 0, 0, 0, 0, 0, 0, 0, 8, 0}},
+        { { 1, -1, 1, -1, 1, -1, 1, -1 }, { 0, 0, 0, 0, 0, 0, 0, 0, 8, 0 } },
     };
     Transform fft(3);
     for (const auto& c : cases)
@@ -77,7 +77,7 @@ TEST(RealFFT, ImpulseAndConstantOfEightPoints)
 
 TEST(RealFFT, ForwardMatchesTheDefinitionAndZeroesTheOuterImaginaryParts)
 {
-    for (int order : {1, 2, 5, 9})
+    for (int order : { 1, 2, 5, 9 })
     {
         Transform fft(order);
         const auto x = Noise(fft.n, 1.0f, 10u + (unsigned)order);
@@ -227,7 +227,7 @@ TEST(RealFFT, SpecsAndWorkBuffersAreAlignedAndTransformsLeaveThemUsable)
 
 TEST(RealFFT, UnsupportedOrderLeavesNullPointersThatChangeNothing)
 {
-    for (int order : {-1, 0, 40})
+    for (int order : { -1, 0, 40 })
     {
         FFTSpec_R_32f* spec = nullptr;
         unsigned char* buffer = nullptr;
@@ -255,7 +255,8 @@ TEST(RealFFT, StandInRefusesNullArraysAndUnfinishedSpecs)
 
     // A spec whose set-up failed (bad flag) is handed back so it can be released, but refused.
     int specSize = 0, setUpSize = 0, bufferSize = 0;
-    ASSERT_EQ(ippsFFTGetSize_R_32f(3, IPP_FFT_DIV_INV_BY_N, ippAlgHintFast, &specSize, &setUpSize, &bufferSize), ippStsNoErr);
+    ASSERT_EQ(ippsFFTGetSize_R_32f(3, IPP_FFT_DIV_INV_BY_N, ippAlgHintFast, &specSize, &setUpSize, &bufferSize),
+              ippStsNoErr);
     Ipp8u* memory = ippsMalloc_8u(specSize);
     IppsFFTSpec_R_32f* spec = nullptr;
     EXPECT_NE(ippsFFTInit_R_32f(&spec, 3, 7, ippAlgHintFast, memory, nullptr), ippStsNoErr);
@@ -290,10 +291,10 @@ TEST(RealFFT, SetUpWhileAnotherThreadPlansThroughFFTW)
 {
     // Another plug-in in the same host plans with FFTW directly, on its own thread, while ours are
     // prepared: FFTW's planner is shared by the whole process, so both must go through its lock.
-    std::atomic<bool> preparing{true};
-    std::atomic<int> otherPlans{0}, otherFaults{0};
+    std::atomic<bool> preparing{ true };
+    std::atomic<int> otherPlans{ 0 }, otherFaults{ 0 };
     std::thread other([&] {
-        const int lengths[] = {12, 100, 384, 1000, 1536, 4410, 48000};
+        const int lengths[] = { 12, 100, 384, 1000, 1536, 4410, 48000 };
         for (int i = 0; preparing.load() || i < 20; ++i)
         {
             const int n = lengths[i % 7];
@@ -305,7 +306,9 @@ TEST(RealFFT, SetUpWhileAnotherThreadPlansThroughFFTW)
             real[1] = 1.0f;
             fftwf_execute(plan);
             for (int k = 0; k <= n / 2; ++k)
-                if (std::abs(std::complex<double>(spectrum[k][0], spectrum[k][1]) - std::polar(1.0, -2.0 * M_PI * k / n)) > 1e-5)
+                if (std::abs(std::complex<double>(spectrum[k][0], spectrum[k][1])
+                             - std::polar(1.0, -2.0 * M_PI * k / n))
+                    > 1e-5)
                     ++otherFaults;
             fftwf_destroy_plan(plan);
             fftwf_free(real);

@@ -57,7 +57,8 @@ TEST(FixedLowPassFilter, DesignMatchesTheTextbookResponse)
         double sampleRate, cutoff;
         unsigned order;
     };
-    const Case cases[] = {{44100, 1000, 4}, {48000, 12000, 5}, {44100, 20000, 2}, {44100, 4000, 8}, {48000, 8000, 12}, {44100, 5000, 1}};
+    const Case cases[] = { { 44100, 1000, 4 }, { 48000, 12000, 5 }, { 44100, 20000, 2 },
+                           { 44100, 4000, 8 }, { 48000, 8000, 12 }, { 44100, 5000, 1 } };
     for (const auto& c : cases)
     {
         IPP::FixedLowPassFilter filter(c.sampleRate, c.cutoff, c.order);
@@ -69,7 +70,8 @@ TEST(FixedLowPassFilter, DesignMatchesTheTextbookResponse)
         {
             const double f = 0.4999 * i / 400.0;
             const double measured = responseOfTaps(filter.taps, order, f);
-            EXPECT_NEAR(measured, textbookChebyshev(order, 0.5, fc, f), 1e-7) << c.cutoff << " Hz order " << order << " at " << f;
+            EXPECT_NEAR(measured, textbookChebyshev(order, 0.5, fc, f), 1e-7)
+                << c.cutoff << " Hz order " << order << " at " << f;
             if (f <= fc)
             {
                 highest = std::max(highest, measured);
@@ -88,7 +90,7 @@ TEST(FixedLowPassFilter, DesignMatchesTheTextbookResponse)
 TEST(FixedLowPassFilter, RunningFilterShowsTheDesignedGainAcrossBlocks)
 {
     const double rate = 44100, cutoff = 2000;
-    for (double frequency : {300.0, 2000.0, 6000.0})
+    for (double frequency : { 300.0, 2000.0, 6000.0 })
     {
         IPP::FixedLowPassFilter filter(rate, cutoff, 4);
         auto x = Sine(44100, frequency, rate, 1.0f);
@@ -107,14 +109,15 @@ TEST(FixedLowPassFilter, EveryOrderRunsTheDesignedResponse)
 {
     // Low cut-offs at high orders put the poles close together near z = 1, where a direct form
     // loses them to rounding; the running filter must still show the textbook response.
-    const double rates[] = {44100, 48000};
-    const double cutoffs[] = {20, 100, 200, 1000, 5000, 15000};
-    const unsigned orders[] = {1, 2, 3, 5, 6, 8, 9, 12};
+    const double rates[] = { 44100, 48000 };
+    const double cutoffs[] = { 20, 100, 200, 1000, 5000, 15000 };
+    const unsigned orders[] = { 1, 2, 3, 5, 6, 8, 9, 12 };
     for (double rate : rates)
         for (double cutoff : cutoffs)
             for (unsigned order : orders)
             {
-                const auto label = std::to_string((int)rate) + " Hz, cut-off " + std::to_string((int)cutoff) + ", order " + std::to_string(order);
+                const auto label = std::to_string((int)rate) + " Hz, cut-off " + std::to_string((int)cutoff)
+                                   + ", order " + std::to_string(order);
                 IPP::FixedLowPassFilter filter(rate, cutoff, order);
                 ASSERT_NE(filter.state, nullptr) << label;
 
@@ -139,7 +142,7 @@ TEST(FixedLowPassFilter, EveryOrderRunsTheDesignedResponse)
                 // The response from the impulse response, against the textbook, in the pass band
                 // (within the 0.5 dB ripple) and in the stop band (attenuated as designed, down to
                 // what float samples resolve).
-                for (double ratio : {0.0, 0.25, 0.5, 0.9, 1.0, 1.5, 2.0, 4.0})
+                for (double ratio : { 0.0, 0.25, 0.5, 0.9, 1.0, 1.5, 2.0, 4.0 })
                 {
                     const double f = ratio * cutoff / rate;
                     if (f >= 0.49)
@@ -175,7 +178,8 @@ TEST(FixedLowPassFilter, FailedDesignPassesSamplesUnchanged)
         unsigned order;
     };
     // Cut-off at or above half the rate, at or below 0; orders the design does not take.
-    const Case cases[] = {{44100, 22050, 4}, {44100, 30000, 4}, {44100, 0, 4}, {44100, -100, 2}, {44100, 1000, 0}, {44100, 1000, 13}};
+    const Case cases[] = { { 44100, 22050, 4 }, { 44100, 30000, 4 }, { 44100, 0, 4 },
+                           { 44100, -100, 2 },  { 44100, 1000, 0 },  { 44100, 1000, 13 } };
     for (const auto& c : cases)
     {
         IPP::FixedLowPassFilter filter(c.sampleRate, c.cutoff, c.order);
@@ -193,7 +197,7 @@ TEST(FIRFilter, BlockSizesDoNotChangeTheOutput)
     const auto h = Noise(37, 1.0f, 3);
     const auto reference = referenceConvolution(x, h, x.size());
 
-    const std::vector<unsigned> blockPatterns[] = {{300}, {1, 299, 17, 256, 3}, {257, 255, 300}};
+    const std::vector<unsigned> blockPatterns[] = { { 300 }, { 1, 299, 17, 256, 3 }, { 257, 255, 300 } };
     std::vector<float> whole;
     for (const auto& pattern : blockPatterns)
     {
@@ -236,8 +240,10 @@ TEST(FIRFilter, ChangingTheTapCountKeepsThePastInput)
 {
     // Each block is filtered with its own taps over the true past input, however many taps the
     // blocks before it used.
-    const std::vector<std::vector<unsigned>> tapCounts = {{16, 4, 16}, {16, 1, 16}, {3, 9, 16, 2, 12}, {1, 16}};
-    const std::vector<unsigned> blockSizes = {40, 3, 64, 17, 1};
+    const std::vector<std::vector<unsigned>> tapCounts = {
+        { 16, 4, 16 }, { 16, 1, 16 }, { 3, 9, 16, 2, 12 }, { 1, 16 }
+    };
+    const std::vector<unsigned> blockSizes = { 40, 3, 64, 17, 1 };
     for (const auto& counts : tapCounts)
     {
         const auto x = Noise(600, 1.0f, 15);
@@ -277,9 +283,9 @@ TEST(FIRFilter, SingleTapScalesWithoutADelayLine)
     IPP::FIRFilter filter(4, 1);
     const float gain = -2.0f;
     filter.SetTaps(1, &gain);
-    std::vector<float> x = {1, 2, 3, 4}, y(4);
+    std::vector<float> x = { 1, 2, 3, 4 }, y(4);
     filter.Process(4, x.data(), y.data());
-    EXPECT_EQ(y, (std::vector<float>{-2, -4, -6, -8}));
+    EXPECT_EQ(y, (std::vector<float>{ -2, -4, -6, -8 }));
 }
 
 TEST(Convolver, IdentityAndDelayByOne)
@@ -288,12 +294,12 @@ TEST(Convolver, IdentityAndDelayByOne)
     IPP::Convolver convolver(100, 4);
     std::vector<float> y(100);
 
-    const std::vector<float> identity = {1, 0, 0, 0};
+    const std::vector<float> identity = { 1, 0, 0, 0 };
     convolver.SetTaps(4, identity.data());
     convolver.Process(100, x.data(), y.data());
     EXPECT_EQ(y, x);
 
-    const std::vector<float> delay = {0, 1};
+    const std::vector<float> delay = { 0, 1 };
     convolver.SetTaps(2, delay.data());
     convolver.Process(100, x.data(), y.data());
     EXPECT_EQ(y[0], 0.0f);
@@ -308,27 +314,28 @@ TEST(Convolver, ConvolvesWithTheTapsItReceived)
     {
         unsigned block, taps;
     };
-    const Case cases[] = {{256, 9}, {256, 32}, {300, 33}, {1000, 700}, {40, 2000}};
+    const Case cases[] = { { 256, 9 }, { 256, 32 }, { 300, 33 }, { 1000, 700 }, { 40, 2000 } };
     for (const auto& c : cases)
     {
         const auto h = Noise(c.taps, 1.0f, 10 + c.taps);
         IPP::Convolver convolver(c.block, c.taps);
         convolver.SetTaps(c.taps, h.data());
-        for (unsigned n : {c.block, c.block / 2 + 1})
+        for (unsigned n : { c.block, c.block / 2 + 1 })
         {
             const auto x = Noise(n, 1.0f, 20 + n);
             std::vector<float> y(n);
             convolver.Process(n, x.data(), y.data());
             const auto reference = referenceConvolution(x, h, n);
             for (std::size_t i = 0; i < n; ++i)
-                ASSERT_NEAR(y[i], reference[i], 2e-5 * std::sqrt((double)c.taps)) << c.block << "x" << c.taps << " at " << i;
+                ASSERT_NEAR(y[i], reference[i], 2e-5 * std::sqrt((double)c.taps))
+                    << c.block << "x" << c.taps << " at " << i;
         }
     }
 }
 
 TEST(Convolver, InPlaceEqualsSeparateArrays)
 {
-    for (unsigned taps : {5u, 200u})
+    for (unsigned taps : { 5u, 200u })
     {
         const auto h = Noise(taps, 1.0f, 11);
         IPP::Convolver convolver(256, taps);
@@ -344,8 +351,8 @@ TEST(Convolver, InPlaceEqualsSeparateArrays)
 TEST(Convolver, WithoutTapsTheOutputIsSilence)
 {
     const auto x = Noise(64, 1.0f, 16);
-    const std::vector<float> taps = {0.5f, 0.25f, 0.125f};
-    for (bool processedBefore : {false, true})
+    const std::vector<float> taps = { 0.5f, 0.25f, 0.125f };
+    for (bool processedBefore : { false, true })
     {
         IPP::Convolver convolver(64, 8);
         std::vector<float> y(64, 7.0f);
@@ -371,15 +378,17 @@ TEST(Convolver, RefusedSizesThrow)
 TEST(Convolve, DirectAndFFTFormsAgree)
 {
     // The same lengths through both forms of the stand-in.
-    for (int lengths : {33, 100, 513, 1500})
+    for (int lengths : { 33, 100, 513, 1500 })
     {
         const auto a = Noise((std::size_t)lengths, 1.0f, 13), b = Noise((std::size_t)lengths + 7, 1.0f, 14);
         int size = 0;
         ASSERT_EQ(ippsConvolveGetBufferSize(lengths, lengths + 7, ipp32f, ippAlgAuto, &size), ippStsNoErr);
         Ipp8u* buffer = ippsMalloc_8u(size);
         std::vector<float> viaFFT(2 * (std::size_t)lengths + 6), direct(viaFFT.size());
-        ASSERT_EQ(ippsConvolve_32f(a.data(), lengths, b.data(), lengths + 7, viaFFT.data(), ippAlgAuto, buffer), ippStsNoErr);
-        ASSERT_EQ(ippsConvolve_32f(a.data(), lengths, b.data(), lengths + 7, direct.data(), ippAlgDirect, buffer), ippStsNoErr);
+        ASSERT_EQ(ippsConvolve_32f(a.data(), lengths, b.data(), lengths + 7, viaFFT.data(), ippAlgAuto, buffer),
+                  ippStsNoErr);
+        ASSERT_EQ(ippsConvolve_32f(a.data(), lengths, b.data(), lengths + 7, direct.data(), ippAlgDirect, buffer),
+                  ippStsNoErr);
         for (std::size_t i = 0; i < direct.size(); ++i)
             ASSERT_NEAR(viaFFT[i], direct[i], 1e-5 * std::sqrt((double)lengths)) << lengths << " at " << i;
         ippsFree(buffer);

@@ -36,9 +36,9 @@ float referenceMagnitude(float re, float im) { return (float)std::sqrt((double)r
 // tiny (subnormal) to huge magnitudes, with all sign combinations.
 std::vector<float> testValues()
 {
-    std::vector<float> v = {0.0f, 0.0f,  -0.0f, 0.0f, 0.0f, -0.0f, -0.0f, -0.0f, 1.0f,  0.0f,  -1.0f, 0.0f,
-                            -1.0f, -0.0f, 0.0f, 1.0f, 0.0f, -1.0f, 1.0f,  1.0f,  -1.0f, -1.0f, 3.0f,  -4.0f,
-                            1e-45f, 0.0f, 0.0f, 1e-45f, 1e37f, -1e37f, 2e-38f, 3e-39f, 1e30f, 1e-30f};
+    std::vector<float> v = { 0.0f,   0.0f,  -0.0f, 0.0f,   0.0f,  -0.0f,  -0.0f,  -0.0f,  1.0f,  0.0f,  -1.0f, 0.0f,
+                             -1.0f,  -0.0f, 0.0f,  1.0f,   0.0f,  -1.0f,  1.0f,   1.0f,   -1.0f, -1.0f, 3.0f,  -4.0f,
+                             1e-45f, 0.0f,  0.0f,  1e-45f, 1e37f, -1e37f, 2e-38f, 3e-39f, 1e30f, 1e-30f };
     std::mt19937 random(1234);
     std::uniform_real_distribution<float> exponent(-45.0f, 37.5f);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
@@ -68,16 +68,15 @@ struct Kernels
 std::vector<Kernels> availableKernels()
 {
     std::vector<Kernels> kernels = {
-        {"sse2", ippStandIn::cartToPolarSse2, ippStandIn::polarToCartSse2},
-        {"public",
-         [](const float* s, float* m, float* p, int n) { IPP::RectToPolar(n, s, m, p); },
-         [](const float* m, const float* p, float* d, int n) { IPP::PolarToRect(n, m, p, d); }},
+        { "sse2", ippStandIn::cartToPolarSse2, ippStandIn::polarToCartSse2 },
+        { "public", [](const float* s, float* m, float* p, int n) { IPP::RectToPolar(n, s, m, p); },
+          [](const float* m, const float* p, float* d, int n) { IPP::PolarToRect(n, m, p, d); } },
     };
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        kernels.push_back({"avx2", ippStandIn::cartToPolarAvx2, ippStandIn::polarToCartAvx2});
+        kernels.push_back({ "avx2", ippStandIn::cartToPolarAvx2, ippStandIn::polarToCartAvx2 });
     if (__builtin_cpu_supports("avx512f"))
-        kernels.push_back({"avx512", ippStandIn::cartToPolarAvx512, ippStandIn::polarToCartAvx512});
+        kernels.push_back({ "avx512", ippStandIn::cartToPolarAvx512, ippStandIn::polarToCartAvx512 });
     return kernels;
 }
 } // namespace
@@ -112,14 +111,14 @@ TEST(Polar, MagnitudeAndPhaseMatchTheExactValues)
 TEST(Polar, AxesHaveExactPhases)
 {
     // (1, 0), (0, 1), (-1, 0), (-1, -0), (0, -1): phases 0, pi/2, pi, -pi, -pi/2.
-    const std::vector<float> src = {1, 0, 0, 1, -1, 0, -1, -0.0f, 0, -1};
+    const std::vector<float> src = { 1, 0, 0, 1, -1, 0, -1, -0.0f, 0, -1 };
     const float pi = (float)M_PI;
     for (const auto& k : availableKernels())
     {
         std::vector<float> magnitude(5), phase(5);
         k.cartToPolar(src.data(), magnitude.data(), phase.data(), 5);
         EXPECT_EQ(magnitude, std::vector<float>(5, 1.0f)) << k.name;
-        EXPECT_EQ(phase, (std::vector<float>{0.0f, pi / 2, pi, -pi, -pi / 2})) << k.name;
+        EXPECT_EQ(phase, (std::vector<float>{ 0.0f, pi / 2, pi, -pi, -pi / 2 })) << k.name;
     }
 }
 
@@ -136,7 +135,7 @@ TEST(Polar, RectangularValuesMatchTheExactValues)
         phase.push_back(i % 4 == 3 ? wideAngle(random) : angle(random));
     }
     // Zero magnitude and the quarter turns.
-    for (float p : {0.0f, (float)M_PI_2, (float)M_PI, -(float)M_PI, -(float)M_PI_2})
+    for (float p : { 0.0f, (float)M_PI_2, (float)M_PI, -(float)M_PI, -(float)M_PI_2 })
     {
         magnitude.push_back(0.0f);
         phase.push_back(p);
@@ -183,7 +182,7 @@ TEST(Polar, EveryCountFillsExactlyItsElements)
 {
     // Counts below, at and above the vector widths: no element beyond n is written.
     for (const auto& k : availableKernels())
-        for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17})
+        for (int n : { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17 })
         {
             std::vector<float> src(2 * (std::size_t)n + 4, 1.0f);
             std::vector<float> magnitude((std::size_t)n + 2, -9.0f), phase((std::size_t)n + 2, -9.0f);

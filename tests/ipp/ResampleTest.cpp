@@ -65,7 +65,7 @@ ToneFit fitTone(const std::vector<float>& x, std::size_t begin, std::size_t end,
     }
     const double amplitude = std::hypot(a, b);
     const double residualRms = std::sqrt(residual / (double)(end - begin));
-    return {amplitude, 20.0 * std::log10(residualRms / (amplitude / std::sqrt(2.0)))};
+    return { amplitude, 20.0 * std::log10(residualRms / (amplitude / std::sqrt(2.0))) };
 }
 } // namespace
 
@@ -77,10 +77,10 @@ TEST(Resample, HistoryFollowsWindowAndRateRatio)
         int inRate, outRate, history;
     };
     const Case cases[] = {
-        {IPP::Resample::Window24, 44100, 48000, 13}, {IPP::Resample::Window24, 22050, 44100, 13},
-        {IPP::Resample::Window24, 48000, 44100, 14}, {IPP::Resample::Window24, 44100, 22050, 25},
-        {IPP::Resample::Window16, 48000, 48000, 9},  {IPP::Resample::Window16, 44100, 22050, 17},
-        {IPP::Resample::Window64, 44100, 44100, 33}, {IPP::Resample::Window64, 48000, 44100, 35},
+        { IPP::Resample::Window24, 44100, 48000, 13 }, { IPP::Resample::Window24, 22050, 44100, 13 },
+        { IPP::Resample::Window24, 48000, 44100, 14 }, { IPP::Resample::Window24, 44100, 22050, 25 },
+        { IPP::Resample::Window16, 48000, 48000, 9 },  { IPP::Resample::Window16, 44100, 22050, 17 },
+        { IPP::Resample::Window64, 44100, 44100, 33 }, { IPP::Resample::Window64, 48000, 44100, 35 },
     };
     for (const auto& c : cases)
     {
@@ -98,7 +98,7 @@ TEST(Resample, BufferLengthsForABlockOf512)
         int inRate, outRate;
         unsigned in, out;
     };
-    const Case cases[] = {{44100, 48000, 1050, 1144}, {48000, 44100, 1146, 1052}, {44100, 44100, 1050, 1050}};
+    const Case cases[] = { { 44100, 48000, 1050, 1144 }, { 48000, 44100, 1146, 1052 }, { 44100, 44100, 1050, 1050 } };
     for (const auto& c : cases)
     {
         IPP::Resample resampler(IPP::Resample::Window24, c.inRate, c.outRate, 512);
@@ -111,7 +111,7 @@ TEST(Resample, BufferLengthsForABlockOf512)
 TEST(Resample, WithoutItsBuffersItTakesAndWritesNothing)
 {
     // Rate ratios whose output or input buffer no allocator can serve.
-    const std::pair<int, int> rates[] = {{1, 1 << 30}, {1, 2000000}, {1000000, 1}};
+    const std::pair<int, int> rates[] = { { 1, 1 << 30 }, { 1, 2000000 }, { 1000000, 1 } };
     for (const auto& [inRate, outRate] : rates)
     {
         IPP::Resample resampler(IPP::Resample::Window24, inRate, outRate, 512);
@@ -119,7 +119,8 @@ TEST(Resample, WithoutItsBuffersItTakesAndWritesNothing)
         const auto in = Noise(512, 1.0f, 3);
         std::vector<float> out(4096, 7.0f);
         for (int call = 0; call < 20; ++call)
-            ASSERT_EQ(resampler.Process(512, in.data(), out.data()), 0) << inRate << " -> " << outRate << ", call " << call;
+            ASSERT_EQ(resampler.Process(512, in.data(), out.data()), 0)
+                << inRate << " -> " << outRate << ", call " << call;
         EXPECT_EQ(out, std::vector<float>(4096, 7.0f));
         EXPECT_EQ(resampler.lastRead, resampler.history);
     }
@@ -145,19 +146,22 @@ TEST(Resample, BlockSizesDoNotChangeTheOutput)
         IPP::Resample::Quality quality;
         int inRate, outRate;
     };
-    const Case cases[] = {{IPP::Resample::Window24, 44100, 48000},
-                          {IPP::Resample::Window24, 48000, 44100},
-                          {IPP::Resample::Window16, 44100, 22050},
-                          {IPP::Resample::Window64, 22050, 44100},
-                          {IPP::Resample::Window24, 44100, 44100}};
+    const Case cases[] = { { IPP::Resample::Window24, 44100, 48000 },
+                           { IPP::Resample::Window24, 48000, 44100 },
+                           { IPP::Resample::Window16, 44100, 22050 },
+                           { IPP::Resample::Window64, 22050, 44100 },
+                           { IPP::Resample::Window24, 44100, 44100 } };
     for (const auto& c : cases)
     {
-        const auto whole = resampleInBlocks(c.quality, c.inRate, c.outRate, input, {(unsigned)input.size()});
-        const auto blocked = resampleInBlocks(c.quality, c.inRate, c.outRate, input, {1, 7, 512, 300, 33, 2, 129, 64});
+        const auto whole = resampleInBlocks(c.quality, c.inRate, c.outRate, input, { (unsigned)input.size() });
+        const auto blocked = resampleInBlocks(c.quality, c.inRate, c.outRate, input,
+                                              { 1, 7, 512, 300, 33, 2, 129, 64 });
         // Both cover the same stream positions; only the last output may fall on either side of
         // the final boundary.
         ASSERT_LE(std::abs((long)whole.size() - (long)blocked.size()), 1L) << c.inRate << " -> " << c.outRate;
-        const double expectedCount = (double)(input.size() - (std::size_t)IPP::Resample(c.quality, c.inRate, c.outRate, 1).history) * c.outRate / c.inRate;
+        const double expectedCount = (double)(input.size()
+                                              - (std::size_t)IPP::Resample(c.quality, c.inRate, c.outRate, 1).history)
+                                     * c.outRate / c.inRate;
         EXPECT_NEAR((double)whole.size(), expectedCount, 2.0);
         const std::size_t common = std::min(whole.size(), blocked.size());
         for (std::size_t i = 0; i < common; ++i)
@@ -169,10 +173,10 @@ TEST(Resample, SineThereAndBackKeepsFrequencyAndLevel)
 {
     // Output k of a conversion sits at input position k / factor, so there and back lines up with
     // the original sample for sample.
-    for (double frequency : {997.0, 9973.0})
+    for (double frequency : { 997.0, 9973.0 })
     {
         const auto input = Sine(44100, frequency, 44100.0, 0.5f);
-        const std::vector<unsigned> blocks = {512, 100, 37, 512, 256};
+        const std::vector<unsigned> blocks = { 512, 100, 37, 512, 256 };
         const auto up = resampleInBlocks(IPP::Resample::Window24, 44100, 48000, input, blocks);
         const auto back = resampleInBlocks(IPP::Resample::Window24, 48000, 44100, up, blocks);
 
@@ -195,7 +199,7 @@ TEST(Resample, DownsamplingRejectsWhatTheLowerRateCannotCarry)
     // 30 kHz at 96 kHz lies well above the 22.05 kHz Nyquist frequency of 44.1 kHz: it must not
     // fold back into the band.
     const auto input = Sine(96000, 30000.0, 96000.0, 0.5f);
-    const auto down = resampleInBlocks(IPP::Resample::Window24, 96000, 44100, input, {480});
+    const auto down = resampleInBlocks(IPP::Resample::Window24, 96000, 44100, input, { 480 });
     double energy = 0.0;
     for (std::size_t i = 1000; i < down.size() - 1000; ++i)
         energy += (double)down[i] * down[i];

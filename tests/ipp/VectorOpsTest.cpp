@@ -14,7 +14,7 @@
 TEST(VectorOps, ResultsFollowTheArgumentOrder)
 {
     // Lengths around the vector widths so that any unrolled remainder is exercised too.
-    for (int n : {1, 3, 8, 17})
+    for (int n : { 1, 3, 8, 17 })
     {
         const auto a = Ramp((std::size_t)n, 1.0f);  // 1, 2, 3, ...
         const auto b = Ramp((std::size_t)n, 10.0f); // 10, 11, 12, ...
@@ -62,30 +62,30 @@ TEST(VectorOps, MoveHandlesOverlapInBothDirections)
 {
     auto down = Ramp(10, 0.0f);
     IPP::Move(9, down.data() + 1, down.data()); // shift down by one
-    EXPECT_EQ(down, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 9}));
+    EXPECT_EQ(down, (std::vector<float>{ 1, 2, 3, 4, 5, 6, 7, 8, 9, 9 }));
 
     auto up = Ramp(10, 0.0f);
     IPP::Move(7, up.data(), up.data() + 3); // shift up by three
-    EXPECT_EQ(up, (std::vector<float>{0, 1, 2, 0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(up, (std::vector<float>{ 0, 1, 2, 0, 1, 2, 3, 4, 5, 6 }));
 }
 
 TEST(VectorOps, NullPointersAndNonPositiveCountsChangeNothing)
 {
     using Call = std::function<IppStatus(float* a, float* b, float* c, int n)>;
     const std::pair<const char*, Call> calls[] = {
-        {"Zero", [](float*, float*, float* c, int n) { return ippsZero_32f(c, n); }},
-        {"Copy", [](float* a, float*, float* c, int n) { return ippsCopy_32f(a, c, n); }},
-        {"Move", [](float* a, float*, float* c, int n) { return ippsMove_32f(a, c, n); }},
-        {"Mul", [](float* a, float* b, float* c, int n) { return ippsMul_32f(a, b, c, n); }},
-        {"Mul_I", [](float* a, float*, float* c, int n) { return ippsMul_32f_I(a, c, n); }},
-        {"MulC_I", [](float*, float*, float* c, int n) { return ippsMulC_32f_I(2.0f, c, n); }},
-        {"Add_I", [](float* a, float*, float* c, int n) { return ippsAdd_32f_I(a, c, n); }},
-        {"Sub", [](float* a, float* b, float* c, int n) { return ippsSub_32f(a, b, c, n); }},
+        { "Zero", [](float*, float*, float* c, int n) { return ippsZero_32f(c, n); } },
+        { "Copy", [](float* a, float*, float* c, int n) { return ippsCopy_32f(a, c, n); } },
+        { "Move", [](float* a, float*, float* c, int n) { return ippsMove_32f(a, c, n); } },
+        { "Mul", [](float* a, float* b, float* c, int n) { return ippsMul_32f(a, b, c, n); } },
+        { "Mul_I", [](float* a, float*, float* c, int n) { return ippsMul_32f_I(a, c, n); } },
+        { "MulC_I", [](float*, float*, float* c, int n) { return ippsMulC_32f_I(2.0f, c, n); } },
+        { "Add_I", [](float* a, float*, float* c, int n) { return ippsAdd_32f_I(a, c, n); } },
+        { "Sub", [](float* a, float* b, float* c, int n) { return ippsSub_32f(a, b, c, n); } },
     };
     for (const auto& [name, call] : calls)
     {
         std::vector<float> a(4, 1.0f), b(4, 2.0f), c(4, 3.0f);
-        for (int n : {0, -1, INT_MIN})
+        for (int n : { 0, -1, INT_MIN })
             EXPECT_NE(call(a.data(), b.data(), c.data(), n), ippStsNoErr) << name << " n=" << n;
         // Each pointer argument in turn made null (the unused ones are null-checked or ignored).
         EXPECT_NE(call(a.data(), b.data(), nullptr, 4), ippStsNoErr) << name;
@@ -120,9 +120,9 @@ TEST(VectorOps, SourcesAreNullCheckedToo)
 
 TEST(Allocator, BlocksAreAlignedAndRefusedOutsideTheSignedRange)
 {
-    for (int size : {1, 3, 64, 1000, 65537})
+    for (int size : { 1, 3, 64, 1000, 65537 })
     {
-        void* blocks[] = {ippMalloc(size), ippsMalloc_8u(size), ippsMalloc_32f(size), ippsMalloc_64f(size)};
+        void* blocks[] = { ippMalloc(size), ippsMalloc_8u(size), ippsMalloc_32f(size), ippsMalloc_64f(size) };
         for (void* block : blocks)
         {
             ASSERT_NE(block, nullptr) << size;
@@ -142,15 +142,15 @@ TEST(Allocator, BlocksAreAlignedAndRefusedOutsideTheSignedRange)
         void* block;
     };
     const Refused refused[] = {
-        {"ippMalloc(0)", ippMalloc(0)},
-        {"ippMalloc(-1)", ippMalloc(-1)},
-        {"ippsMalloc_8u(INT_MIN)", ippsMalloc_8u(INT_MIN)},
-        {"ippsMalloc_32f(0)", ippsMalloc_32f(0)},
-        {"ippsMalloc_64f(-5)", ippsMalloc_64f(-5)},
+        { "ippMalloc(0)", ippMalloc(0) },
+        { "ippMalloc(-1)", ippMalloc(-1) },
+        { "ippsMalloc_8u(INT_MIN)", ippsMalloc_8u(INT_MIN) },
+        { "ippsMalloc_32f(0)", ippsMalloc_32f(0) },
+        { "ippsMalloc_64f(-5)", ippsMalloc_64f(-5) },
         // Counts whose byte sizes exceed INT_MAX.
-        {"ippsMalloc_32f(INT_MAX / 4 + 1)", ippsMalloc_32f(INT_MAX / 4 + 1)},
-        {"ippsMalloc_64f(INT_MAX / 8 + 1)", ippsMalloc_64f(INT_MAX / 8 + 1)},
-        {"ippsMalloc_64f(INT_MAX)", ippsMalloc_64f(INT_MAX)},
+        { "ippsMalloc_32f(INT_MAX / 4 + 1)", ippsMalloc_32f(INT_MAX / 4 + 1) },
+        { "ippsMalloc_64f(INT_MAX / 8 + 1)", ippsMalloc_64f(INT_MAX / 8 + 1) },
+        { "ippsMalloc_64f(INT_MAX)", ippsMalloc_64f(INT_MAX) },
     };
     for (const auto& r : refused)
     {

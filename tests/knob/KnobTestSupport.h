@@ -29,7 +29,7 @@ public:
 private:
     static juce::AudioParameterFloat* MakeParameter(const ParameterInfo& info)
     {
-        return new juce::AudioParameterFloat(juce::ParameterID { info.name, 1 }, info.name,
+        return new juce::AudioParameterFloat(juce::ParameterID{ info.name, 1 }, info.name,
                                              juce::NormalisableRange<float>(info.minimum, info.maximum),
                                              info.defaultValue);
     }
@@ -39,7 +39,12 @@ private:
 class HostLog : public juce::AudioProcessorParameter::Listener
 {
 public:
-    enum class Kind { begin, end, value };
+    enum class Kind
+    {
+        begin,
+        end,
+        value
+    };
 
     struct Event
     {

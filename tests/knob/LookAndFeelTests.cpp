@@ -29,7 +29,7 @@ juce::Image GreyStrip(int frames, int frameSize)
     juce::Image strip(juce::Image::ARGB, frameSize, frames * frameSize, true);
     for (int k = 0; k < frames; ++k)
     {
-        const auto level = (juce::uint8) (2 * (k + 1));
+        const auto level = (juce::uint8)(2 * (k + 1));
         strip.clear({ 0, k * frameSize, frameSize, frameSize }, juce::Colour(level, level, level));
     }
     return strip;
@@ -56,7 +56,7 @@ protected:
 
     KnobTestProcessor processor;
     LookAndFeel_Grimbleworth lookAndFeel;
-    TextureSlider knob { processor.tooth };
+    TextureSlider knob{ processor.tooth };
 };
 
 // The Tooth knob's 91 frames: 0 at the minimum, 45 from the middle, 89 just below the maximum and
@@ -83,7 +83,7 @@ TEST_F(KnobDrawing, FilmstripFrameFollowsThePosition)
         knob.setValue(c.value, juce::dontSendNotification);
         const auto image = Render(knob);
 
-        for (const auto& p : { juce::Point<int> { 1, 1 }, juce::Point<int> { 20, 15 }, juce::Point<int> { 38, 28 } })
+        for (const auto& p : { juce::Point<int>{ 1, 1 }, juce::Point<int>{ 20, 15 }, juce::Point<int>{ 38, 28 } })
         {
             const auto pixel = image.getPixelAt(p.x, p.y);
             EXPECT_EQ(pixel.getAlpha(), 255);
@@ -110,8 +110,7 @@ TEST_F(KnobDrawing, TextureTurnsAndScalesAboutTheComponentsCentre)
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt(x, y).getAlpha() > 127)
-                covered = covered.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
-                                            : covered.getUnion({ x, y, 1, 1 });
+                covered = covered.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : covered.getUnion({ x, y, 1, 1 });
 
     EXPECT_EQ(covered, juce::Rectangle<int>(40, 20, 20, 40));
 }
@@ -171,8 +170,7 @@ TEST_F(KnobDrawing, TextureShadowAndFrameAreLayeredAtTheKnob)
         for (const auto& p : probes)
         {
             SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
-            EXPECT_EQ(image.getPixelAt(p.x, p.y).getARGB(),
-                      (withTexture ? p.withTexture : p.withoutTexture).getARGB());
+            EXPECT_EQ(image.getPixelAt(p.x, p.y).getARGB(), (withTexture ? p.withTexture : p.withoutTexture).getARGB());
         }
     }
 }
@@ -212,12 +210,12 @@ protected:
     bool Clickable(int x, int y) { return parent.getComponentAt(x, y) == &button; }
 
     juce::Component parent;
-    GrimbleImageButton button { {} };
+    GrimbleImageButton button{ {} };
 };
 
 TEST_F(HitBoxButton, NothingIsClickableBeforeTheHitBoxIsSet)
 {
-    for (const auto& p : { juce::Point<int> { 100, 50 }, juce::Point<int> { 114, 64 }, juce::Point<int> { 127, 77 } })
+    for (const auto& p : { juce::Point<int>{ 100, 50 }, juce::Point<int>{ 114, 64 }, juce::Point<int>{ 127, 77 } })
         EXPECT_FALSE(Clickable(p.x, p.y));
 }
 
@@ -246,8 +244,8 @@ TEST_F(HitBoxButton, AHitBoxPartlyOffTheButtonIsClickableOnlyWhereTheyOverlap)
         bool clickable;
     };
     const Case cases[] = {
-        { 100, 50, true }, { 109, 59, true }, { 110, 55, false }, { 105, 60, false },
-        { 95, 45, false }, { 120, 70, false },
+        { 100, 50, true },  { 109, 59, true }, { 110, 55, false },
+        { 105, 60, false }, { 95, 45, false }, { 120, 70, false },
     };
 
     for (const auto& c : cases)

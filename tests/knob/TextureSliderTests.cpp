@@ -38,23 +38,20 @@ protected:
         host.events.clear();
     }
 
-    static float Normalised(juce::AudioParameterFloat* p, double v) { return p->convertTo0to1((float) v); }
+    static float Normalised(juce::AudioParameterFloat* p, double v) { return p->convertTo0to1((float)v); }
 
-    const juce::Point<float> knobCentre { 100.5f, 110.5f };
+    const juce::Point<float> knobCentre{ 100.5f, 110.5f };
     // Where the knob starts, and where a double click takes it.
     static constexpr double cageDefault = Parameters::cage.defaultValue;
 
     KnobTestProcessor processor;
     juce::AudioParameterFloat* parameter = processor.cage;
-    HeadlessWindow window { juce::Rectangle<int>(300, 200) };
-    TextureSlider knob { parameter };
+    HeadlessWindow window{ juce::Rectangle<int>(300, 200) };
+    TextureSlider knob{ parameter };
     HostLog host;
 };
 
-TEST_F(KnobInWindow, TakesItsNameFromTheParameter)
-{
-    EXPECT_EQ(knob.getName(), "Cage");
-}
+TEST_F(KnobInWindow, TakesItsNameFromTheParameter) { EXPECT_EQ(knob.getName(), "Cage"); }
 
 TEST_F(KnobInWindow, DragWritesTheParameterInsideOneGesture)
 {
@@ -71,7 +68,7 @@ TEST_F(KnobInWindow, DragWritesTheParameterInsideOneGesture)
     EXPECT_GE(host.Count(Kind::value), 2);
 
     EXPECT_GT(knob.getValue(), cageDefault);
-    EXPECT_EQ(parameter->get(), (float) knob.getValue());
+    EXPECT_EQ(parameter->get(), (float)knob.getValue());
     EXPECT_EQ(host.events[host.events.size() - 2].value, Normalised(parameter, knob.getValue()));
 }
 
@@ -180,9 +177,8 @@ TEST_F(KnobInWindow, OnlyKnobBoundsTakesTheMouse)
         bool onKnob;
     };
     const Case cases[] = {
-        { 60, 70, true },   { 140, 150, true }, { 100, 70, true },   { 60, 110, true },
-        { 59, 110, false }, { 100, 69, false }, { 141, 110, false }, { 100, 151, false },
-        { 25, 35, false },  { 215, 175, false },
+        { 60, 70, true },   { 140, 150, true },  { 100, 70, true },   { 60, 110, true }, { 59, 110, false },
+        { 100, 69, false }, { 141, 110, false }, { 100, 151, false }, { 25, 35, false }, { 215, 175, false },
     };
 
     for (const auto& c : cases)
@@ -207,7 +203,7 @@ TEST_F(KnobInWindow, BeforeKnobBoundsIsSetNothingTakesTheMouse)
 {
     knob.knobBounds = {};
 
-    for (const auto& p : { juce::Point<int> { 20, 30 }, juce::Point<int> { 100, 110 }, juce::Point<int> { 0, 0 } })
+    for (const auto& p : { juce::Point<int>{ 20, 30 }, juce::Point<int>{ 100, 110 }, juce::Point<int>{ 0, 0 } })
         EXPECT_NE(window.getComponentAt(p), &knob);
 
     window.Press(knobCentre);

@@ -146,10 +146,18 @@ TEST(Chain, ToothAmountAndRatio)
     {
         float tooth, ratio, amount;
     };
-    const Case cases[] = { { -135, 0.25f, 1 },          { -90, 0.5f, 1 },         { -45, 0.75f, 1 },
-                           { -1, 0.99444443f, 1 },      { -0.75f, 0.99583334f, 0.5f }, { 0, 1.0f, 0 },
-                           { 0.3f, 1.0066667f, 0 },     { 0.75f, 1.0166665f, 0.5f },   { 1, 1.0222223f, 1 },
-                           { 45, 2.0f, 1 },             { 90, 3.0f, 1 },          { 135, 4.0f, 1 } };
+    const Case cases[] = { { -135, 0.25f, 1 },
+                           { -90, 0.5f, 1 },
+                           { -45, 0.75f, 1 },
+                           { -1, 0.99444443f, 1 },
+                           { -0.75f, 0.99583334f, 0.5f },
+                           { 0, 1.0f, 0 },
+                           { 0.3f, 1.0066667f, 0 },
+                           { 0.75f, 1.0166665f, 0.5f },
+                           { 1, 1.0222223f, 1 },
+                           { 45, 2.0f, 1 },
+                           { 90, 3.0f, 1 },
+                           { 135, 4.0f, 1 } };
     for (const auto& c : cases)
     {
         SorrowmillAudioProcessor p;
@@ -247,9 +255,9 @@ TEST(Chain, AetherAddsTheDelayedLayerAboveAndBelow)
 {
     const double rate = 44100;
     SorrowmillAudioProcessor p;
-    SetPlain(p.toothParam, 0.0f);      // main path dry
+    SetPlain(p.toothParam, 0.0f); // main path dry
     SetPlain(p.cageParam, 1.0f);
-    SetPlain(p.aetherParam, 8008.0f);  // a = 1: shift 0.25 with Focus 1
+    SetPlain(p.aetherParam, 8008.0f);    // a = 1: shift 0.25 with Focus 1
     SetPlain(p.aetherAspectParam, 0.0f); // delays of 10 and 20 ms
     p.prepareToPlay(rate, 1024);
     const auto output = Render{ p }(Sine(4 * 44100, 1000.0, rate, 0.1f), { 1024 });
@@ -296,7 +304,8 @@ TEST(Chain, NonFiniteInputActsAsZero)
     for (const auto& setting : { Setting{ 0, 455, 1 }, Setting{ -135, 8008, 2 }, Setting{ 22.5f, 3000, 0.4f } })
         for (float bad : { notANumber, infinity, -infinity })
         {
-            SCOPED_TRACE(testing::Message() << "Tooth " << setting.tooth << ", Aether " << setting.aether << ", " << bad);
+            SCOPED_TRACE(testing::Message()
+                         << "Tooth " << setting.tooth << ", Aether " << setting.aether << ", " << bad);
             const auto input = Spoil(Noise(30000, 0.9f, 3), bad, { 0, 700, 701, 12000, 29999 });
             auto render = [&](const std::vector<float>& signal) {
                 SorrowmillAudioProcessor p;

@@ -40,7 +40,8 @@ TEST(Processor, ParametersInIndexOrder)
     SorrowmillAudioProcessor p;
     const auto& parameters = p.getParameters();
     ASSERT_EQ(parameters.size(), 5);
-    juce::AudioParameterFloat* members[] = { p.toothParam, p.cageParam, p.aetherParam, p.aetherFocusParam, p.aetherAspectParam };
+    juce::AudioParameterFloat* members[] = { p.toothParam, p.cageParam, p.aetherParam, p.aetherFocusParam,
+                                             p.aetherAspectParam };
     for (int i = 0; i < 5; ++i)
     {
         auto* parameter = dynamic_cast<juce::AudioParameterFloat*>(parameters[i]);
@@ -72,9 +73,12 @@ TEST(Processor, BusesAndLayoutRule)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },           { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
         { Set::disabled(), Set::mono(), false },
     };
     for (const auto& c : cases)
@@ -82,7 +86,8 @@ TEST(Processor, BusesAndLayoutRule)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(c.in);
         layout.outputBuses.add(c.out);
-        EXPECT_EQ(p.checkBusesLayoutSupported(layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ(p.checkBusesLayoutSupported(layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 
     juce::AudioProcessor::BusesLayout noInput;

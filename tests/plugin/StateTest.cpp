@@ -82,8 +82,12 @@ TEST(State, ValueTexts)
         double value;
         const char* text;
     };
-    const Case cases[] = { { 0.0, "0" }, { 16.0, "16" }, { -135.0, "-135" }, { 455.0, "455" },
-                           { static_cast<double>(0.3f), "0.30000001192092895508" }, { 1e30, "1.0000000000000000199e+30" },
+    const Case cases[] = { { 0.0, "0" },
+                           { 16.0, "16" },
+                           { -135.0, "-135" },
+                           { 455.0, "455" },
+                           { static_cast<double>(0.3f), "0.30000001192092895508" },
+                           { 1e30, "1.0000000000000000199e+30" },
                            { static_cast<double>(-20.3f), "-20.299999237060546875" } };
     for (const auto& c : cases)
         EXPECT_EQ(StateBlock::FormatValue(c.value), c.text);
@@ -148,11 +152,13 @@ TEST(State, BlocksThatChangeNothing)
         { "empty", juce::MemoryBlock() },
         // Blocks no state of ours can be; JUCE's reader never sees them. 30,000 nested elements
         // overflow its recursion, in a host as here.
-        { "deeply nested", Block("<SORROWMILL_XML Tooth=\"5\">" + Repeat("<a>", 30000) + Repeat("</a>", 30000) + "</SORROWMILL_XML>") },
+        { "deeply nested",
+          Block("<SORROWMILL_XML Tooth=\"5\">" + Repeat("<a>", 30000) + Repeat("</a>", 30000) + "</SORROWMILL_XML>") },
         { "children nested deeper than a restore reads",
           Block("<SORROWMILL_XML Tooth=\"5\">" + Repeat("<a x='/>'>", 8) + Repeat("</a>", 8) + "</SORROWMILL_XML>") },
         { "a document type", Block(R"(<!DOCTYPE x [<!ENTITY e "5">]><SORROWMILL_XML Tooth="&e;" Cage="2"/>)") },
-        { "far longer than any state written", Block(R"(<SORROWMILL_XML Tooth="5" Cage="2" Extra=")" + std::string(5000, 'x') + R"("/>)") },
+        { "far longer than any state written",
+          Block(R"(<SORROWMILL_XML Tooth="5" Cage="2" Extra=")" + std::string(5000, 'x') + R"("/>)") },
         { "text that is not UTF-8", Block("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03") },
     };
     for (const auto& c : cases)
@@ -214,13 +220,17 @@ TEST(State, AttributeReading)
           { -135, 64, 8008, 0, 2 } },
         // A missing attribute reads as 0, which each parameter then limits to its range.
         { "all missing", "<SORROWMILL_XML/>", { 0, Parameters::cage.minimum, Parameters::aether.minimum, 0, 0 } },
-        { "letter case of a name counts", R"(<SORROWMILL_XML tooth="5" cage="5" Aether="500" Focus="1" Aspect="1"/>)",
+        { "letter case of a name counts",
+          R"(<SORROWMILL_XML tooth="5" cage="5" Aether="500" Focus="1" Aspect="1"/>)",
           { 0, 1, 500, 1, 1 } },
-        { "numbers followed by text", R"(<SORROWMILL_XML Tooth="12abc" Cage=" 3.5x" Aether="600 Hz" Focus="1" Aspect="1"/>)",
+        { "numbers followed by text",
+          R"(<SORROWMILL_XML Tooth="12abc" Cage=" 3.5x" Aether="600 Hz" Focus="1" Aspect="1"/>)",
           { 12, 3.5f, 600, 1, 1 } },
-        { "text that is no number", R"(<SORROWMILL_XML Tooth="abc" Cage="16" Aether="455" Focus="1" Aspect="1"/>)",
+        { "text that is no number",
+          R"(<SORROWMILL_XML Tooth="abc" Cage="16" Aether="455" Focus="1" Aspect="1"/>)",
           { 0, 16, 455, 1, 1 } },
-        { "out of range values are limited", R"(<SORROWMILL_XML Tooth="1e30" Cage="-1e30" Aether="0" Focus="3" Aspect="-2"/>)",
+        { "out of range values are limited",
+          R"(<SORROWMILL_XML Tooth="1e30" Cage="-1e30" Aether="0" Focus="3" Aspect="-2"/>)",
           { Parameters::tooth.maximum, Parameters::cage.minimum, Parameters::aether.minimum,
             Parameters::aetherFocus.maximum, Parameters::aetherAspect.minimum } },
     };
@@ -240,8 +250,8 @@ TEST(State, NonFiniteValuesNeverReachAParameter)
         SorrowmillAudioProcessor p;
         SetAwayFromDefaults(p);
         const auto before = Values(p);
-        const std::string xml = std::string("<SORROWMILL_XML Tooth=\"") + text + "\" Cage=\"" + text + "\" Aether=\"" + text
-                                + "\" Focus=\"" + text + "\" Aspect=\"" + text + "\"/>";
+        const std::string xml = std::string("<SORROWMILL_XML Tooth=\"") + text + "\" Cage=\"" + text + "\" Aether=\""
+                                + text + "\" Focus=\"" + text + "\" Aspect=\"" + text + "\"/>";
         Restore(p, Block(xml));
         EXPECT_EQ(Values(p), before) << text;
     }

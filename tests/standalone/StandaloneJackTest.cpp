@@ -36,8 +36,8 @@ namespace
 {
 constexpr int SAMPLE_RATE = 48000;
 constexpr int PERIOD = 256;
-constexpr int LATENCY = 5168;            // the plug-in's latency at 48 kHz
-constexpr float TRIM = 0.99884939f;      // its output trim at the defaults
+constexpr int LATENCY = 5168;             // the plug-in's latency at 48 kHz
+constexpr float TRIM = 0.99884939f;       // its output trim at the defaults
 constexpr const char* APP = "Sorrowmill"; // the app's JACK client
 
 using Clock = std::chrono::steady_clock;
@@ -151,7 +151,7 @@ private:
     jack_client_t* client = nullptr;
     std::vector<jack_port_t*> ports;
     std::vector<float*> buffers;
-    std::atomic<bool> armed { false };
+    std::atomic<bool> armed{ false };
 };
 
 // Plays a noise of its own on each channel, below the plug-in's limiter threshold, from when it is
@@ -161,7 +161,7 @@ class Player : public TestClient
 public:
     explicit Player(std::size_t length)
         : TestClient("sorrowmill-player", JackPortIsOutput, 2),
-          noises { Noise(length, 0.5f, 1), Noise(length, 0.5f, 2) }
+          noises{ Noise(length, 0.5f, 1), Noise(length, 0.5f, 2) }
     {
     }
 
@@ -190,7 +190,8 @@ public:
     static constexpr int PLAYED = 2;
 
     explicit Recorder(std::size_t framesToKeep)
-        : TestClient("sorrowmill-recorder", JackPortIsInput, 4), recording(4, std::vector<float>(framesToKeep, 0.0f))
+        : TestClient("sorrowmill-recorder", JackPortIsInput, 4),
+          recording(4, std::vector<float>(framesToKeep, 0.0f))
     {
     }
 
@@ -210,7 +211,7 @@ private:
     }
 
     std::vector<std::vector<float>> recording;
-    std::atomic<std::size_t> framesRecorded { 0 };
+    std::atomic<std::size_t> framesRecorded{ 0 };
 };
 
 class StandaloneOnJack : public ::testing::Test
@@ -342,8 +343,8 @@ TEST_F(StandaloneOnJack, RegistersItsPortsAndPassesItsInputOnAfterItsLatency)
         ASSERT_EQ(jack_connect(recorder.Handle(), outputs[channel].c_str(),
                                recorder.PortName(Recorder::APP_OUTPUT + channel).c_str()),
                   0);
-        ASSERT_EQ(jack_connect(recorder.Handle(), played.c_str(), recorder.PortName(Recorder::PLAYED + channel).c_str()),
-                  0);
+        ASSERT_EQ(
+            jack_connect(recorder.Handle(), played.c_str(), recorder.PortName(Recorder::PLAYED + channel).c_str()), 0);
     }
 
     recorder.Arm();

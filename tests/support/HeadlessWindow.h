@@ -25,7 +25,9 @@ public:
     // and is taken out again when the window goes.
     explicit HeadlessWindow(juce::Rectangle<int> bounds, juce::Component* contentToShow = nullptr,
                             EventClock clock = { 1000000, 10 })
-        : content(contentToShow), eventTime(clock.start), eventSpacing(clock.spacing)
+        : content(contentToShow),
+          eventTime(clock.start),
+          eventSpacing(clock.spacing)
     {
         setBounds(bounds);
         if (content != nullptr)
@@ -77,7 +79,10 @@ public:
         getPeer()->handleMouseWheel(Source::mouse, position, NextTime(), wheel);
     }
 
-    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheelEventsReachingWindow; }
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override
+    {
+        ++wheelEventsReachingWindow;
+    }
 
     int wheelEventsReachingWindow = 0;
 
@@ -87,8 +92,9 @@ protected:
 private:
     void Send(juce::Point<float> position, int buttons, Source source)
     {
-        getPeer()->handleMouseEvent(source, position, juce::ModifierKeys(buttons), juce::MouseInputSource::defaultPressure,
-                                    juce::MouseInputSource::defaultOrientation, NextTime());
+        getPeer()->handleMouseEvent(source, position, juce::ModifierKeys(buttons),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    NextTime());
     }
 
     std::int64_t NextTime() { return eventTime += eventSpacing; }
@@ -105,8 +111,14 @@ private:
         void setTitle(const juce::String&) override {}
         void setBounds(const juce::Rectangle<int>&, bool) override {}
         juce::Rectangle<int> getBounds() const override { return component.getBounds(); }
-        juce::Point<float> localToGlobal(juce::Point<float> p) override { return p + component.getPosition().toFloat(); }
-        juce::Point<float> globalToLocal(juce::Point<float> p) override { return p - component.getPosition().toFloat(); }
+        juce::Point<float> localToGlobal(juce::Point<float> p) override
+        {
+            return p + component.getPosition().toFloat();
+        }
+        juce::Point<float> globalToLocal(juce::Point<float> p) override
+        {
+            return p - component.getPosition().toFloat();
+        }
         void setMinimised(bool) override {}
         bool isMinimised() const override { return false; }
         void setFullScreen(bool) override {}

@@ -10,9 +10,8 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::Load(Hosting::Plugi
     return instance;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::LoadPrepared(Hosting::PluginFormat format,
-                                                                          int numChannels, double sampleRate,
-                                                                          int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> HostedPluginTest::LoadPrepared(Hosting::PluginFormat format, int numChannels,
+                                                                          double sampleRate, int blockSize)
 {
     auto instance = Load(format, sampleRate, blockSize);
     if (instance == nullptr)

@@ -18,7 +18,8 @@ inline juce::AudioBuffer<float> Noise(int numChannels, int numSamples, float amp
     juce::AudioBuffer<float> noise(numChannels, numSamples);
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto samples = Noise(static_cast<std::size_t>(numSamples), amplitude, seed + static_cast<unsigned>(channel));
+        const auto samples = Noise(static_cast<std::size_t>(numSamples), amplitude,
+                                   seed + static_cast<unsigned>(channel));
         noise.copyFrom(channel, 0, samples.data(), numSamples);
     }
     return noise;
@@ -26,7 +27,8 @@ inline juce::AudioBuffer<float> Noise(int numChannels, int numSamples, float amp
 
 // The first sample of any channel that is NaN, infinite or (unless allowed) subnormal, described;
 // empty when there is none.
-inline std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio, Subnormals subnormals = Subnormals::Unclean)
+inline std::string FirstUncleanSample(const juce::AudioBuffer<float>& audio,
+                                      Subnormals subnormals = Subnormals::Unclean)
 {
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {

@@ -47,7 +47,8 @@ void ForEachBlock(std::size_t length, const std::vector<Size>& sizes, Process&& 
     std::size_t position = 0;
     for (std::size_t b = 0; position < length; ++b)
     {
-        const auto n = static_cast<Size>(std::min<std::size_t>(static_cast<std::size_t>(sizes[b % sizes.size()]), length - position));
+        const auto n = static_cast<Size>(
+            std::min<std::size_t>(static_cast<std::size_t>(sizes[b % sizes.size()]), length - position));
         process(position, n);
         position += static_cast<std::size_t>(n);
     }
@@ -86,8 +87,10 @@ inline std::string FirstUncleanSample(const float* samples, std::size_t n, Subno
         const int kind = std::fpclassify(samples[i]);
         if (kind == FP_NAN || kind == FP_INFINITE || (kind == FP_SUBNORMAL && subnormals == Subnormals::Unclean))
             return "sample " + std::to_string(i) + " is "
-                   + (kind == FP_NAN ? "NaN" : kind == FP_INFINITE ? "infinite" : "subnormal") + " ("
-                   + std::to_string(samples[i]) + ")";
+                   + (kind == FP_NAN        ? "NaN"
+                      : kind == FP_INFINITE ? "infinite"
+                                            : "subnormal")
+                   + " (" + std::to_string(samples[i]) + ")";
     }
     return {};
 }

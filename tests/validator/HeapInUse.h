@@ -5,7 +5,7 @@
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define SORROWMILL_HEAP_IS_THE_SANITIZERS 1
+#    define SORROWMILL_HEAP_IS_THE_SANITIZERS 1
 // Under AddressSanitizer and ThreadSanitizer the heap is the sanitizer's (GCC ships no header for
 // this call).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();

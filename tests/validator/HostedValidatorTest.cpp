@@ -78,7 +78,8 @@ TEST_P(FormatTest, RefusesLayoutsOtherThanMonoOrStereoThrough)
     };
     using Set = juce::AudioChannelSet;
     // An LV2 plug-in has a fixed set of ports: the stereo pair of the default layout.
-    EXPECT_EQ(instance->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::mono())), GetParam() == PluginFormat::VST3);
+    EXPECT_EQ(instance->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::mono())),
+              GetParam() == PluginFormat::VST3);
     EXPECT_TRUE(instance->checkBusesLayoutSupported(layoutOf(Set::stereo(), Set::stereo())));
     EXPECT_FALSE(instance->checkBusesLayoutSupported(layoutOf(Set::mono(), Set::stereo())));
     EXPECT_FALSE(instance->checkBusesLayoutSupported(layoutOf(Set::stereo(), Set::mono())));
@@ -116,7 +117,8 @@ TEST_P(FormatTest, EveryParameterValueSurvivesItsText)
         {
             const auto text = parameter->getText(value, 1024);
             EXPECT_FALSE(text.isEmpty()) << "value " << value;
-            EXPECT_NEAR(parameter->getValueForText(text), value, tolerance) << "value " << value << " as \"" << text << "\"";
+            EXPECT_NEAR(parameter->getValueForText(text), value, tolerance)
+                << "value " << value << " as \"" << text << "\"";
 
             parameter->setValue(value);
             EXPECT_NEAR(parameter->getValue(), value, 1.0e-6);
@@ -383,7 +385,8 @@ TEST_P(ProbeSelfTest, SeesTheWrappersOwnLockAndAllocations)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProbeSelfTest,
                          ::testing::Values(WrapperCase{ PluginFormat::VST3, "juce::JuceVST3Component::process", true },
-                                           WrapperCase{ PluginFormat::LV2, "juce::lv2_client::LV2PluginInstance::run", false }),
+                                           WrapperCase{ PluginFormat::LV2, "juce::lv2_client::LV2PluginInstance::run",
+                                                        false }),
                          [](const auto& info) { return Hosting::FormatName(info.param.format).toStdString(); });
 } // namespace
 } // namespace Validator

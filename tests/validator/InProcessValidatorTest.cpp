@@ -29,8 +29,8 @@ std::array<juce::AudioParameterFloat*, 5> Parameters(SorrowmillAudioProcessor& p
 
 // Processes the input in the given blocks; when `automate` is set, every parameter takes a new
 // value before each block (the blocks are then at most 32 samples, so every 32 samples).
-Rendered Process(SorrowmillAudioProcessor& processor, const juce::AudioBuffer<float>& input, const std::vector<int>& blocks,
-                 bool automate, bool bypassed = false)
+Rendered Process(SorrowmillAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                 const std::vector<int>& blocks, bool automate, bool bypassed = false)
 {
     juce::Random random(77);
     const auto automation = [&] {
@@ -87,7 +87,8 @@ TEST(InProcess, AudioCallbacksNeitherAllocateNorLockAndStayClean)
         for (const auto signal : { Signal::Noise, Signal::FullScaleSquare, Signal::Impulses })
         {
             SCOPED_TRACE(SignalName(signal));
-            const auto stream = Process(processor, MakeSignal(signal, 2, numSamples, c.sampleRate), blocks, c.automate, c.bypassed);
+            const auto stream = Process(processor, MakeSignal(signal, 2, numSamples, c.sampleRate), blocks, c.automate,
+                                        c.bypassed);
             EXPECT_EQ(FirstUncleanSample(stream.output), "");
             EXPECT_TRUE(IsRealtimeSafe(stream.findings, stream.calls));
         }

@@ -24,11 +24,11 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define SORROWMILL_PROBE_USES_SANITIZER_HOOKS 1
+#    define SORROWMILL_PROBE_USES_SANITIZER_HOOKS 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define SORROWMILL_PROBE_USES_SANITIZER_HOOKS 1
- #endif
+#    if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#        define SORROWMILL_PROBE_USES_SANITIZER_HOOKS 1
+#    endif
 #endif
 
 #if SORROWMILL_PROBE_USES_SANITIZER_HOOKS
@@ -138,12 +138,11 @@ struct WarmUp
         void* frames[4];
         backtrace(frames, 4);
 #if SORROWMILL_PROBE_USES_SANITIZER_HOOKS
-        __sanitizer_install_malloc_and_free_hooks(
-            [](const volatile void*, std::size_t) { NoteAllocation(); },
-            [](const volatile void* p) {
-                if (p != nullptr)
-                    NoteDeallocation();
-            });
+        __sanitizer_install_malloc_and_free_hooks([](const volatile void*, std::size_t) { NoteAllocation(); },
+                                                  [](const volatile void* p) {
+                                                      if (p != nullptr)
+                                                          NoteDeallocation();
+                                                  });
 #endif
     }
 } warmUp;
@@ -234,7 +233,9 @@ public:
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (fstat(fd, &info) == 0 && info.st_size > 0)
         {
             void* mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
@@ -264,7 +265,7 @@ public:
 // prefix, as offsets from the object's load address. Only names that mention the prefix's first
 // component (the class) are demangled.
 std::vector<std::pair<std::uintptr_t, std::uintptr_t>> FunctionsInSymbolTable(const std::string& path,
-                                                                               const std::string& prefix)
+                                                                              const std::string& prefix)
 {
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
     const MappedFile file(path);
@@ -290,14 +291,16 @@ std::vector<std::pair<std::uintptr_t, std::uintptr_t>> FunctionsInSymbolTable(co
         const std::size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
         for (std::size_t s = 0; s < count; ++s)
         {
-            if (ELF64_ST_TYPE(symbols[s].st_info) != STT_FUNC || symbols[s].st_size == 0 || symbols[s].st_name >= strings.sh_size)
+            if (ELF64_ST_TYPE(symbols[s].st_info) != STT_FUNC || symbols[s].st_size == 0
+                || symbols[s].st_name >= strings.sh_size)
                 continue;
             const char* name = file.bytes + strings.sh_offset + symbols[s].st_name;
             if (std::strstr(name, component.c_str()) == nullptr)
                 continue;
             int status = 0;
             char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-            const bool matches = std::string(status == 0 && demangled != nullptr ? demangled : name).rfind(prefix, 0) == 0;
+            const bool matches = std::string(status == 0 && demangled != nullptr ? demangled : name).rfind(prefix, 0)
+                                 == 0;
             std::free(demangled);
             if (matches)
                 ranges.emplace_back(symbols[s].st_value, symbols[s].st_value + symbols[s].st_size);

@@ -162,10 +162,12 @@ std::vector<HostileCase> HostileCases()
         { "a length beyond the data", StateBlock(valid, stateMagic, 1 << 30), validValues },
         { "truncated XML", StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aeth"), allUnchanged },
         { "text that is no XML", StateBlock("Tooth=-10 Cage=3"), allUnchanged },
-        { "another element", StateBlock("<OTHER_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"),
+        { "another element",
+          StateBlock("<OTHER_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"),
           allUnchanged },
         { "the tag in lower case",
-          StateBlock("<sorrowmill_xml Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"), validValues },
+          StateBlock("<sorrowmill_xml Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"),
+          validValues },
         { "texts that are not finite numbers",
           StateBlock("<SORROWMILL_XML Tooth=\"nan\" Cage=\"inf\" Aether=\"-inf\" Focus=\"1e999\" Aspect=\"0.5\"/>"),
           { unchanged, unchanged, unchanged, unchanged, 0.5f } },
@@ -178,26 +180,28 @@ std::vector<HostileCase> HostileCases()
           { Parameters::tooth.minimum, Parameters::cage.maximum, Parameters::aether.minimum,
             Parameters::aetherFocus.maximum, Parameters::aetherAspect.minimum } },
         // A missing attribute reads as 0, which each parameter then limits to its range.
-        { "every attribute missing", StateBlock("<SORROWMILL_XML/>"),
+        { "every attribute missing",
+          StateBlock("<SORROWMILL_XML/>"),
           { 0.0f, Parameters::cage.minimum, Parameters::aether.minimum, 0.0f, 0.0f } },
         // A lead byte whose continuation bytes are missing, right before the end of the text: once
         // found by the fuzzer, when JUCE's XML reader stepped over the end of the text with it.
-        { "text that is not UTF-8",
-          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03"),
-          allUnchanged },
+        { "text that is not UTF-8", StateBlock("<SORROWMILL_XML Tooth=\"-10\" Aspect=\"2W\xeb\x03"), allUnchanged },
         // Blocks that no state of ours can be never reach JUCE's XML reader, whose recursion the
         // first of them (210 KB) overflows.
         { "30,000 nested elements",
-          StateBlock("<SORROWMILL_XML Tooth=\"-10\">" + Repeated("<a>", 30000) + Repeated("</a>", 30000) + "</SORROWMILL_XML>"),
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\">" + Repeated("<a>", 30000) + Repeated("</a>", 30000)
+                     + "</SORROWMILL_XML>"),
           allUnchanged },
         { "children nested nine deep",
           StateBlock("<SORROWMILL_XML Tooth=\"-10\">" + Repeated("<a>", 8) + Repeated("</a>", 8) + "</SORROWMILL_XML>"),
           allUnchanged },
         { "a document type", StateBlock("<!DOCTYPE a><SORROWMILL_XML Tooth=\"-10\" Cage=\"3\"/>"), allUnchanged },
         { "far longer than any state written",
-          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Extra=\"" + std::string(5000, 'x') + "\"/>"), allUnchanged },
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Extra=\"" + std::string(5000, 'x') + "\"/>"),
+          allUnchanged },
         { "random bytes", RandomBytes(300, 5), allUnchanged },
-        { "random bytes behind the magic number", [] {
+        { "random bytes behind the magic number",
+          [] {
               auto block = RandomBytes(300, 6);
               const juce::uint32 magic = juce::ByteOrder::swapIfBigEndian(stateMagic);
               std::memcpy(block.getData(), &magic, sizeof magic);

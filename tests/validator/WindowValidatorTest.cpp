@@ -15,10 +15,7 @@ namespace Validator
 {
 namespace
 {
-void RunMessageLoopFor(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
+void RunMessageLoopFor(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
 // The host's window around the plug-in's editor: the editor goes on the desktop, as a DAW shows
 // it, so that the plug-in's view is attached and paints for real.

@@ -69,8 +69,9 @@ void FitHolders(Display* display, Window window)
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes child{};
-        if (XGetWindowAttributes(display, children[i], &child) && child.map_state != IsUnmapped && holder.map_state != IsUnmapped
-            && holder.width == 1 && holder.height == 1 && child.width > 1 && child.height > 1)
+        if (XGetWindowAttributes(display, children[i], &child) && child.map_state != IsUnmapped
+            && holder.map_state != IsUnmapped && holder.width == 1 && holder.height == 1 && child.width > 1
+            && child.height > 1)
             XResizeWindow(display, window, static_cast<unsigned>(child.width), static_cast<unsigned>(child.height));
         FitHolders(display, children[i]);
     }

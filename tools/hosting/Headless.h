@@ -20,8 +20,5 @@ inline void StayOffImplicitDisplay()
 }
 
 // Whatever DISPLAY holds: for checks that must run headless even on a desktop.
-inline void StayOffEveryDisplay()
-{
-    ::setenv("DISPLAY", displayThatNeverAnswers, 1);
-}
+inline void StayOffEveryDisplay() { ::setenv("DISPLAY", displayThatNeverAnswers, 1); }
 } // namespace Hosting

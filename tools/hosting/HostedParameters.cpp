@@ -30,7 +30,10 @@ float PlainValueAt(const juce::AudioProcessorParameter& parameter, float normali
     return parameter.getText(normalisedValue, 1024).getFloatValue();
 }
 
-float PlainValue(const juce::AudioProcessorParameter& parameter) { return PlainValueAt(parameter, parameter.getValue()); }
+float PlainValue(const juce::AudioProcessorParameter& parameter)
+{
+    return PlainValueAt(parameter, parameter.getValue());
+}
 float PlainMinimum(const juce::AudioProcessorParameter& parameter) { return PlainValueAt(parameter, 0.0f); }
 float PlainMaximum(const juce::AudioProcessorParameter& parameter) { return PlainValueAt(parameter, 1.0f); }
 float PlainDefault(const juce::AudioProcessorParameter& parameter)

@@ -9,7 +9,7 @@ namespace Hosting
 bool FlushMessages(int timeoutMilliseconds)
 {
     auto* messageManager = juce::MessageManager::getInstance();
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMilliseconds;
 
     // The queue is first in, first out: once a marker posted now has arrived, so has everything
     // posted before it. Each round catches what the previous round's messages posted.

@@ -16,8 +16,8 @@ juce::AudioChannelSet ChannelSetFor(int numChannels)
 }
 } // namespace
 
-bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChannels, double sampleRate,
-                                int blockSize, juce::String& error)
+bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChannels, double sampleRate, int blockSize,
+                                juce::String& error)
 {
     if (numChannels != 1 && numChannels != 2)
     {
@@ -30,8 +30,7 @@ bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChan
     layout.outputBuses.add(ChannelSetFor(numChannels));
     if (!instance.setBusesLayout(layout))
     {
-        error = instance.getName() + " refuses " + juce::String(numChannels == 1 ? "mono" : "stereo")
-              + " in and out";
+        error = instance.getName() + " refuses " + juce::String(numChannels == 1 ? "mono" : "stereo") + " in and out";
         return false;
     }
 
@@ -51,8 +50,8 @@ bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChan
 
 void ProcessSilentBlock(juce::AudioPluginInstance& instance, int blockSize)
 {
-    juce::AudioBuffer<float> silence(std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()),
-                                     blockSize);
+    juce::AudioBuffer<float> silence(
+        std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
     silence.clear();
     juce::MidiBuffer midi;
     instance.processBlock(silence, midi);
@@ -80,8 +79,8 @@ juce::AudioBuffer<float> Render(juce::AudioPluginInstance& instance, const juce:
     if (auto* bypassParameter = instance.getBypassParameter())
         bypassParameter->setValueNotifyingHost(0.0f);
     const auto bypassed = settings.bypassed.getIntersectionWith({ 0, fed.getNumSamples() });
-    const auto rendered = RenderInBlocks(instance, fed, blocks, { static_cast<int>(bypassed.getStart()),
-                                                                  static_cast<int>(bypassed.getEnd()) });
+    const auto rendered = RenderInBlocks(
+        instance, fed, blocks, { static_cast<int>(bypassed.getStart()), static_cast<int>(bypassed.getEnd()) });
 
     juce::AudioBuffer<float> output(numChannels, inputLength);
     for (int channel = 0; channel < numChannels; ++channel)

@@ -13,8 +13,8 @@ namespace Hosting
 // own message thread and the host's message loop; the LV2 host learns it from the latency port
 // after a block has run. So one block of silence is processed, the instance is prepared afresh
 // behind it (a plug-in prepared again starts from silence) and the message queue is flushed.
-bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChannels, double sampleRate,
-                                int blockSize, juce::String& error);
+bool PrepareForOfflineRendering(juce::AudioPluginInstance& instance, int numChannels, double sampleRate, int blockSize,
+                                juce::String& error);
 
 // Runs one block of silence through all of the instance's channels. A host learns what the
 // plug-in reports after a block (the LV2 host its latency, and parameter values that the plug-in

@@ -8,12 +8,14 @@ namespace Hosting
 namespace
 {
 // Bundles other than ours, in the given folders, whose manifest declares the URI.
-juce::StringArray RivalLV2Bundles(const juce::Array<juce::File>& folders, const juce::File& bundle, const juce::String& uri)
+juce::StringArray RivalLV2Bundles(const juce::Array<juce::File>& folders, const juce::File& bundle,
+                                  const juce::String& uri)
 {
     juce::StringArray rivals;
     for (const auto& folder : folders)
         for (const auto& candidate : folder.findChildFiles(juce::File::findDirectories, false, "*.lv2"))
-            if (candidate != bundle && candidate.getChildFile("manifest.ttl").loadFileAsString().contains("<" + uri + ">"))
+            if (candidate != bundle
+                && candidate.getChildFile("manifest.ttl").loadFileAsString().contains("<" + uri + ">"))
                 rivals.add(candidate.getFullPathName());
     return rivals;
 }
@@ -83,7 +85,7 @@ bool PluginLoader::Describe(const PluginLocation& location, juce::PluginDescript
         if (!rivals.isEmpty())
         {
             error = "<" + location.lv2Uri + "> is also installed in " + rivals.joinIntoString(", ")
-                  + ", which an LV2 host loads in place of " + location.bundle.getFullPathName();
+                    + ", which an LV2 host loads in place of " + location.bundle.getFullPathName();
             return false;
         }
 
@@ -120,7 +122,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::Load(const PluginLocati
     auto instance = formatManager.createPluginInstance(description, sampleRate, blockSize, error);
     if (instance == nullptr && error.isEmpty())
         error = "the " + FormatName(location.format) + " plug-in in " + location.bundle.getFullPathName()
-              + " could not be instantiated";
+                + " could not be instantiated";
     return instance;
 }
 } // namespace Hosting

@@ -5,9 +5,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Users of this library compile against the same module configuration as the library itself.
-#if ! (JUCE_MODULE_AVAILABLE_juce_audio_processors && JUCE_MODULE_AVAILABLE_juce_audio_formats \
-       && JUCE_MODULE_AVAILABLE_juce_gui_basics && JUCE_PLUGINHOST_VST3 && JUCE_PLUGINHOST_LV2)
- #error "Link sorrowmill_host to get its JUCE module configuration"
+#if !(JUCE_MODULE_AVAILABLE_juce_audio_processors && JUCE_MODULE_AVAILABLE_juce_audio_formats                          \
+      && JUCE_MODULE_AVAILABLE_juce_gui_basics && JUCE_PLUGINHOST_VST3 && JUCE_PLUGINHOST_LV2)
+#    error "Link sorrowmill_host to get its JUCE module configuration"
 #endif
 
 namespace Hosting
@@ -37,8 +37,8 @@ public:
     PluginLoader();
 
     // The instance, prepared for nothing yet; nullptr with a reason in error on failure.
-    std::unique_ptr<juce::AudioPluginInstance> Load(const PluginLocation& location, double sampleRate,
-                                                    int blockSize, juce::String& error);
+    std::unique_ptr<juce::AudioPluginInstance> Load(const PluginLocation& location, double sampleRate, int blockSize,
+                                                    juce::String& error);
 
     // What the format reports about the plug-in without instantiating it.
     bool Describe(const PluginLocation& location, juce::PluginDescription& description, juce::String& error);

@@ -27,14 +27,14 @@ juce::MemoryBlock WithoutJucePrivateData(const juce::MemoryBlock& componentState
     const auto trailer = 2 * sizeof(juce::uint64) + markerLength;
     if (privateSize > size - trailer)
         return {};
-    return { bytes, size - trailer - (size_t) privateSize };
+    return { bytes, size - trailer - (size_t)privateSize };
 }
 
 juce::MemoryBlock GetVST3PluginState(juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock wrapped;
     instance.getStateInformation(wrapped);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), (int) wrapped.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), (int)wrapped.getSize());
     if (xml == nullptr)
         return {};
     const auto* component = xml->getChildByName("IComponent");
@@ -52,7 +52,7 @@ void SetVST3PluginState(juce::AudioPluginInstance& instance, const juce::MemoryB
     xml.createNewChildElement("IComponent")->addTextElement(pluginState.toBase64Encoding());
     juce::MemoryBlock wrapped;
     juce::AudioProcessor::copyXmlToBinary(xml, wrapped);
-    instance.setStateInformation(wrapped.getData(), (int) wrapped.getSize());
+    instance.setStateInformation(wrapped.getData(), (int)wrapped.getSize());
 }
 
 // JUCE's LV2 plug-in wrapper keeps its state in one property, <plug-in URI>:StateString, whose
@@ -99,7 +99,7 @@ void SetLV2PluginState(juce::AudioPluginInstance& instance, const juce::MemoryBl
            << "\tstate:state [\n"
            << "\t\t<" << StateProperty(instance) << "> \"" << pluginState.toBase64Encoding() << "\"\n"
            << "\t] .\n";
-    instance.setStateInformation(turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8());
+    instance.setStateInformation(turtle.toRawUTF8(), (int)turtle.getNumBytesAsUTF8());
 }
 
 PluginFormat FormatOf(const juce::AudioPluginInstance& instance)

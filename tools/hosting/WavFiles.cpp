@@ -7,7 +7,8 @@
 
 namespace Hosting
 {
-bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   juce::String& error)
 {
     juce::TemporaryFile temporary(file);
     {
@@ -19,7 +20,7 @@ bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio
         }
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+            wav.createWriterFor(stream.get(), sampleRate, (unsigned int)audio.getNumChannels(), 32, {}, 0));
         if (writer == nullptr)
         {
             error = "cannot write a 32-bit float WAV file at " + juce::String(sampleRate) + " Hz";
@@ -61,7 +62,7 @@ bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sa
         error = file.getFullPathName() + " is too long to read in one piece";
         return false;
     }
-    audio.setSize((int) reader->numChannels, (int) reader->lengthInSamples);
+    audio.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
     if (!reader->read(&audio, 0, audio.getNumSamples(), 0, true, true))
     {
         error = "cannot read the samples of " + file.getFullPathName();

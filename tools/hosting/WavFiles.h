@@ -7,7 +7,8 @@ namespace Hosting
 // Writes the audio as a 32-bit float WAV file. It is written next to the target and moved into
 // place once complete, so that a failure never leaves half a file (and the target may be the file
 // the audio was read from). False, with the reason in `error`, on failure.
-bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+bool WriteFloatWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   juce::String& error);
 
 // How a WAV file stores its samples.
 struct WavSampleFormat

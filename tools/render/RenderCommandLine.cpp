@@ -142,10 +142,10 @@ bool ParseRenderCommand(const juce::StringArray& arguments, RenderCommand& comma
             if (!ParseNumber(value, number) || number != std::floor(number) || number < 1 || number > maximumBlockSize)
             {
                 error = "--block takes a whole number of samples from 1 to " + juce::String(maximumBlockSize)
-                      + ", not \"" + value + "\"";
+                        + ", not \"" + value + "\"";
                 return false;
             }
-            command.blockSize = (int) number;
+            command.blockSize = (int)number;
         }
         else if (argument == "--bypass")
         {
@@ -180,7 +180,8 @@ bool ParseRenderCommand(const juce::StringArray& arguments, RenderCommand& comma
 
     if (files.size() != 2)
     {
-        error = files.size() < 2 ? "an input and an output file are needed" : "too many files: " + files.joinIntoString(" ");
+        error = files.size() < 2 ? "an input and an output file are needed"
+                                 : "too many files: " + files.joinIntoString(" ");
         return false;
     }
     command.input = juce::File::getCurrentWorkingDirectory().getChildFile(files[0]);

@@ -45,7 +45,7 @@ bool ReadInput(const juce::File& file, juce::AudioBuffer<float>& audio, double& 
     if (audio.getNumChannels() != 1 && audio.getNumChannels() != 2)
     {
         error = file.getFullPathName() + " has " + juce::String(audio.getNumChannels())
-              + " channels; only mono and stereo files can be rendered";
+                + " channels; only mono and stereo files can be rendered";
         return false;
     }
     if (!(sampleRate > 0.0))
@@ -87,10 +87,10 @@ bool SetParameters(juce::AudioPluginInstance& instance, const RenderCommand& com
         if (value < minimum || value > maximum)
         {
             error = "\"" + name + "\" takes values from " + juce::String(minimum) + " to " + juce::String(maximum)
-                  + ", not " + juce::String(value);
+                    + ", not " + juce::String(value);
             return false;
         }
-        Hosting::SetPlainValue(*parameter, (float) value);
+        Hosting::SetPlainValue(*parameter, (float)value);
     }
     return true;
 }
@@ -126,7 +126,8 @@ int Run(const juce::StringArray& arguments)
     if (!Hosting::PrepareForOfflineRendering(*instance, input.getNumChannels(), sampleRate, command.blockSize, error))
     {
         if (command.format == Hosting::PluginFormat::LV2 && input.getNumChannels() == 1)
-            error << " (an LV2 plug-in has a fixed set of ports; this one is stereo: use --format vst3 or a stereo file)";
+            error
+                << " (an LV2 plug-in has a fixed set of ports; this one is stereo: use --format vst3 or a stereo file)";
         return Fail(pluginError, error);
     }
 
@@ -140,8 +141,8 @@ int Run(const juce::StringArray& arguments)
     if (command.bypassAll)
         settings.bypassed = { 0, std::numeric_limits<juce::int64>::max() };
     else if (command.bypassSeconds)
-        settings.bypassed = { (juce::int64) std::llround(command.bypassSeconds->first * sampleRate),
-                              (juce::int64) std::llround(command.bypassSeconds->second * sampleRate) };
+        settings.bypassed = { (juce::int64)std::llround(command.bypassSeconds->first * sampleRate),
+                              (juce::int64)std::llround(command.bypassSeconds->second * sampleRate) };
 
     const auto output = Hosting::Render(*instance, input, settings);
 

@@ -29,10 +29,14 @@ bool ParseWrapper(const juce::String& name, juce::AudioProcessor::WrapperType& t
 {
     using P = juce::AudioProcessor;
     const std::pair<const char*, P::WrapperType> names[] = {
-        {"undefined", P::wrapperType_Undefined}, {"vst", P::wrapperType_VST},
-        {"vst3", P::wrapperType_VST3},           {"au", P::wrapperType_AudioUnit},
-        {"auv3", P::wrapperType_AudioUnitv3},    {"aax", P::wrapperType_AAX},
-        {"standalone", P::wrapperType_Standalone}, {"lv2", P::wrapperType_LV2},
+        { "undefined", P::wrapperType_Undefined },
+        { "vst", P::wrapperType_VST },
+        { "vst3", P::wrapperType_VST3 },
+        { "au", P::wrapperType_AudioUnit },
+        { "auv3", P::wrapperType_AudioUnitv3 },
+        { "aax", P::wrapperType_AAX },
+        { "standalone", P::wrapperType_Standalone },
+        { "lv2", P::wrapperType_LV2 },
     };
     for (const auto& [text, value] : names)
         if (name.equalsIgnoreCase(text))
@@ -74,7 +78,8 @@ int Run(const juce::StringArray& args)
         {
             if (!value.contains("="))
                 return Fail("--set wants Name=value");
-            settings.set(value.upToFirstOccurrenceOf("=", false, false), value.fromFirstOccurrenceOf("=", false, false));
+            settings.set(value.upToFirstOccurrenceOf("=", false, false),
+                         value.fromFirstOccurrenceOf("=", false, false));
         }
         else if (option == "--help")
             help = value;
@@ -109,8 +114,8 @@ int Run(const juce::StringArray& args)
 
     if (caption.isNotEmpty())
     {
-        const juce::Image* picture = caption == "cage"    ? &editor->subtitleCage
-                                     : caption == "focus" ? &editor->subtitleFocus
+        const juce::Image* picture = caption == "cage"     ? &editor->subtitleCage
+                                     : caption == "focus"  ? &editor->subtitleFocus
                                      : caption == "aspect" ? &editor->subtitleAspect
                                                            : nullptr;
         if (picture == nullptr)
@@ -128,7 +133,7 @@ int Run(const juce::StringArray& args)
         constexpr int margin = 200;
         editor->setTopLeftPosition(margin, margin);
         const auto xy = juce::StringArray::fromTokens(mouse, ",", "");
-        juce::Desktop::setMousePosition({xy[0].getIntValue() + margin, xy[1].getIntValue() + margin});
+        juce::Desktop::setMousePosition({ xy[0].getIntValue() + margin, xy[1].getIntValue() + margin });
     }
 
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds());

@@ -31,7 +31,10 @@ int orderFor(long long length)
     return order;
 }
 
-std::size_t alignedFloats(long long count) { return ippStandIn::alignUp(static_cast<std::size_t>(count) * sizeof(float)); }
+std::size_t alignedFloats(long long count)
+{
+    return ippStandIn::alignUp(static_cast<std::size_t>(count) * sizeof(float));
+}
 
 // Work buffer of the FFT form: M samples, then two spectra of M + 2 floats, each 64-byte aligned.
 std::size_t fftBufferBytes(long long m) { return alignedFloats(m) + 2 * alignedFloats(m + 2) + ippStandIn::alignment; }

@@ -79,8 +79,8 @@ void inverseOf(float* spectrum, float* dst, const IppsFFTSpec_R_32f* spec, Ipp8u
 
 extern "C" {
 
-IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
-                               int* pSpecBufferSize, int* pBufferSize)
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize, int* pSpecBufferSize,
+                               int* pBufferSize)
 {
     (void)hint;
     if (pSpecSize == nullptr || pSpecBufferSize == nullptr || pBufferSize == nullptr)
@@ -97,8 +97,8 @@ IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* 
     return ippStsNoErr;
 }
 
-IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint,
-                            Ipp8u* pSpec, Ipp8u* pSpecBuffer)
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint, Ipp8u* pSpec,
+                            Ipp8u* pSpecBuffer)
 {
     (void)hint;
     (void)pSpecBuffer;
@@ -141,7 +141,8 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 
     const int n = pFFTSpec->length;
     const auto count = static_cast<std::size_t>(n);
-    if (ippStandIn::alignedForPlans(pSrc) && ippStandIn::alignedForPlans(pDst) && !overlap(pSrc, count, pDst, count + 2))
+    if (ippStandIn::alignedForPlans(pSrc) && ippStandIn::alignedForPlans(pDst)
+        && !overlap(pSrc, count, pDst, count + 2))
     {
         // r2c out of place leaves its input intact.
         fftwf_execute_dft_r2c(pFFTSpec->forward, const_cast<float*>(pSrc), reinterpret_cast<fftwf_complex*>(pDst));

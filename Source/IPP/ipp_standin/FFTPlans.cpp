@@ -15,8 +15,8 @@ constexpr unsigned planningFlags = FFTW_ESTIMATE;
 
 struct PublishedPlans
 {
-    std::atomic<fftwf_plan> forward{nullptr};
-    std::atomic<fftwf_plan> inverse{nullptr};
+    std::atomic<fftwf_plan> forward{ nullptr };
+    std::atomic<fftwf_plan> inverse{ nullptr };
 };
 
 class PlanCache

@@ -43,7 +43,8 @@ IppStatus ippsFIRSRGetSize(int tapsLen, IppDataType tapsType, int* pSpecSize, in
         return ippStsBadArgErr;
     *pSpecSize = static_cast<int>(sizeof(IppsFIRSpec_32f) + static_cast<std::size_t>(tapsLen) * sizeof(float));
     // Input stretch (history and one chunk) and one chunk of sums, each with room to align.
-    *pBufSize = static_cast<int>((static_cast<std::size_t>(tapsLen) - 1 + chunk + chunk) * sizeof(float) + 2 * ippStandIn::alignment);
+    *pBufSize = static_cast<int>((static_cast<std::size_t>(tapsLen) - 1 + chunk + chunk) * sizeof(float)
+                                 + 2 * ippStandIn::alignment);
     return ippStsNoErr;
 }
 
@@ -62,8 +63,8 @@ IppStatus ippsFIRSRInit_32f(const Ipp32f* pTaps, int tapsLen, IppAlgType algType
     return ippStsNoErr;
 }
 
-IppStatus ippsFIRSR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRSpec_32f* pSpec,
-                        const Ipp32f* pDlySrc, Ipp32f* pDlyDst, Ipp8u* pBuf)
+IppStatus ippsFIRSR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRSpec_32f* pSpec, const Ipp32f* pDlySrc,
+                        Ipp32f* pDlyDst, Ipp8u* pBuf)
 {
     if (pSrc == nullptr || pDst == nullptr || pSpec == nullptr || pBuf == nullptr)
         return ippStsNullPtrErr;

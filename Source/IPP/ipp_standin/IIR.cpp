@@ -92,8 +92,8 @@ IppStatus ippsIIRGenGetBufferSize(int order, int* pBufferSize)
     return ippStsNoErr;
 }
 
-IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps,
-                                IppsIIRFilterType filterType, Ipp8u* pBuffer)
+IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps, IppsIIRFilterType filterType,
+                                Ipp8u* pBuffer)
 {
     if (pTaps == nullptr || pBuffer == nullptr)
         return ippStsNullPtrErr;
@@ -149,7 +149,7 @@ IppStatus ippsIIRGenLowpassBiQuad_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ip
     {
         const double pole = design.poles[order / 2].real();
         const double gain = (1.0 - pole) / 2.0; // (1 + 1/z) is 2 at DC
-        const double section[6] = {gain, gain, 0.0, 1.0, -pole, 0.0};
+        const double section[6] = { gain, gain, 0.0, 1.0, -pole, 0.0 };
         for (double value : section)
             *taps++ = value;
     }
@@ -159,7 +159,7 @@ IppStatus ippsIIRGenLowpassBiQuad_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ip
         const double a1 = -2.0 * pole.real();
         const double a2 = std::norm(pole);
         const double gain = (1.0 + a1 + a2) / 4.0; // (1 + 1/z)^2 is 4 at DC
-        const double section[6] = {gain, 2.0 * gain, gain, 1.0, a1, a2};
+        const double section[6] = { gain, 2.0 * gain, gain, 1.0, a1, a2 };
         for (double value : section)
             *taps++ = value;
     }
@@ -178,8 +178,8 @@ IppStatus ippsIIRGetStateSize64f_32f(int order, int* pBufferSize)
     return ippStsNoErr;
 }
 
-IppStatus ippsIIRInit64f_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int order,
-                             const Ipp64f* pDlyLine, Ipp8u* pBuf)
+IppStatus ippsIIRInit64f_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int order, const Ipp64f* pDlyLine,
+                             Ipp8u* pBuf)
 {
     if (ppState == nullptr || pTaps == nullptr || pBuf == nullptr)
         return ippStsNullPtrErr;

@@ -32,8 +32,10 @@ inline __m256 magnitudeOf(__m256 re, __m256 im)
     if (_mm256_movemask_ps(_mm256_or_ps(tooSmall, tooLarge)) == 0)
         return _mm256_sqrt_ps(sum);
 
-    const __m128 low = _mm256_cvtpd_ps(_mm256_sqrt_pd(sumOfSquares(_mm256_castps256_ps128(re), _mm256_castps256_ps128(im))));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_sqrt_pd(sumOfSquares(_mm256_extractf128_ps(re, 1), _mm256_extractf128_ps(im, 1))));
+    const __m128 low = _mm256_cvtpd_ps(
+        _mm256_sqrt_pd(sumOfSquares(_mm256_castps256_ps128(re), _mm256_castps256_ps128(im))));
+    const __m128 high = _mm256_cvtpd_ps(
+        _mm256_sqrt_pd(sumOfSquares(_mm256_extractf128_ps(re, 1), _mm256_extractf128_ps(im, 1))));
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 

@@ -35,7 +35,8 @@ inline __m512 magnitudeOf(__m512 re, __m512 im)
     const __m256 low = magnitudeInDouble(_mm512_castps512_ps256(re), _mm512_castps512_ps256(im));
     const __m256 high = magnitudeInDouble(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(re), 1)),
                                           _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(im), 1)));
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
+    return _mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(low)), _mm256_castps_pd(high), 1));
 }
 
 inline void cartToPolar16(const float* src, float* magnitude, float* phase)

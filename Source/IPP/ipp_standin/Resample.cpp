@@ -42,10 +42,7 @@ double besselI0(double x)
 
 // Table points: nStep per unit over half the window, plus two so that interpolation at the very
 // end of the range reads inside the table.
-long long tablePoints(float window, int nStep)
-{
-    return static_cast<long long>(std::ceil(0.5 * window * nStep)) + 2;
-}
+long long tablePoints(float window, int nStep) { return static_cast<long long>(std::ceil(0.5 * window * nStep)) + 2; }
 
 bool validShape(float window, int nStep)
 {

@@ -37,8 +37,7 @@ IppStatus ippsMove_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len)
     return ippStsNoErr;
 }
 
-IppStatus ippsMul_32f(const Ipp32f* __restrict pSrc1, const Ipp32f* __restrict pSrc2,
-                      Ipp32f* __restrict pDst, int len)
+IppStatus ippsMul_32f(const Ipp32f* __restrict pSrc1, const Ipp32f* __restrict pSrc2, Ipp32f* __restrict pDst, int len)
 {
     if (pSrc1 == nullptr || pSrc2 == nullptr || pDst == nullptr)
         return ippStsNullPtrErr;
@@ -82,8 +81,7 @@ IppStatus ippsAdd_32f_I(const Ipp32f* __restrict pSrc, Ipp32f* __restrict pSrcDs
     return ippStsNoErr;
 }
 
-IppStatus ippsSub_32f(const Ipp32f* __restrict pSrc1, const Ipp32f* __restrict pSrc2,
-                      Ipp32f* __restrict pDst, int len)
+IppStatus ippsSub_32f(const Ipp32f* __restrict pSrc1, const Ipp32f* __restrict pSrc2, Ipp32f* __restrict pDst, int len)
 {
     if (pSrc1 == nullptr || pSrc2 == nullptr || pDst == nullptr)
         return ippStsNullPtrErr;

@@ -65,13 +65,13 @@ enum
 enum
 {
     ippStsNoErr = 0,
-    ippStsBadArgErr = -5,       // an argument outside its documented values
-    ippStsSizeErr = -6,         // a count or length of zero or less, or out of range
-    ippStsNullPtrErr = -8,      // a pointer argument is null
-    ippStsMemAllocErr = -9,     // the set-up could not obtain memory
+    ippStsBadArgErr = -5,        // an argument outside its documented values
+    ippStsSizeErr = -6,          // a count or length of zero or less, or out of range
+    ippStsNullPtrErr = -8,       // a pointer argument is null
+    ippStsMemAllocErr = -9,      // the set-up could not obtain memory
     ippStsContextMatchErr = -13, // a spec or state that its Init call did not complete
-    ippStsFFTOrderErr = -15,    // transform order out of the supported range
-    ippStsFFTFlagErr = -16      // unknown scaling flag
+    ippStsFFTOrderErr = -15,     // transform order out of the supported range
+    ippStsFFTFlagErr = -16       // unknown scaling flag
 };
 
 extern "C" {
@@ -86,14 +86,12 @@ Ipp64f* ippsMalloc_64f(int len);
 void ippsFree(void* ptr);
 
 // Real FFT of length 2^order with the CCS packing of its N / 2 + 1 bins in N + 2 floats.
-IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
-                               int* pSpecBufferSize, int* pBufferSize);
-IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag,
-                            IppHintAlgorithm hint, Ipp8u* pSpec, Ipp8u* pSpecBuffer);
-IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
-                                Ipp8u* pBuffer);
-IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
-                                Ipp8u* pBuffer);
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize, int* pSpecBufferSize,
+                               int* pBufferSize);
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint, Ipp8u* pSpec,
+                            Ipp8u* pSpecBuffer);
+IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer);
+IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer);
 // Not an IPP call: as ippsFFTInv_CCSToR_32f, but leaves the N + 2 floats at pSrc undefined, which
 // spares a copy of the spectrum, and does not divide the samples by N.
 IppStatus ippsFFTInv_CCSToR_32f_DestroySrcNoScale(Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
@@ -131,8 +129,8 @@ IppStatus ippsResamplePolyphase_32f(const Ipp32f* pSrc, int len, Ipp32f* pDst, I
 // rFreq is the cut-off divided by the sample rate (0 < rFreq < 0.5): the edge of the pass band,
 // where the response has fallen by `ripple` dB.
 IppStatus ippsIIRGenGetBufferSize(int order, int* pBufferSize);
-IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps,
-                                IppsIIRFilterType filterType, Ipp8u* pBuffer);
+IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps, IppsIIRFilterType filterType,
+                                Ipp8u* pBuffer);
 // The same design as (order + 1) / 2 second-order sections, 6 taps each (b0 b1 b2 a0 a1 a2), built
 // from its poles: a high-order direct form rounds its poles off the designed ones, at low cut-offs
 // out of the unit circle, where the sections keep them. Same buffer and arguments as above.
@@ -140,8 +138,8 @@ IppStatus ippsIIRGenLowpassBiQuad_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ip
                                       IppsIIRFilterType filterType, Ipp8u* pBuffer);
 // IIR run with double taps and delay line on float samples. A null delay line starts from zeros.
 IppStatus ippsIIRGetStateSize64f_32f(int order, int* pBufferSize);
-IppStatus ippsIIRInit64f_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int order,
-                             const Ipp64f* pDlyLine, Ipp8u* pBuf);
+IppStatus ippsIIRInit64f_32f(IppsIIRState64f_32f** ppState, const Ipp64f* pTaps, int order, const Ipp64f* pDlyLine,
+                             Ipp8u* pBuf);
 // The same run as a cascade of numBq second-order sections (taps as ippsIIRGenLowpassBiQuad_64f
 // writes them; the delay line, if given, 2 values per section).
 IppStatus ippsIIRGetStateSize64f_BiQuad_32f(int numBq, int* pBufferSize);
@@ -153,8 +151,8 @@ IppStatus ippsIIR64f_32f_I(Ipp32f* pSrcDst, int len, IppsIIRState64f_32f* pState
 // a null pDlySrc starts from zeros, a null pDlyDst is not written.
 IppStatus ippsFIRSRGetSize(int tapsLen, IppDataType tapsType, int* pSpecSize, int* pBufSize);
 IppStatus ippsFIRSRInit_32f(const Ipp32f* pTaps, int tapsLen, IppAlgType algType, IppsFIRSpec_32f* pSpec);
-IppStatus ippsFIRSR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRSpec_32f* pSpec,
-                        const Ipp32f* pDlySrc, Ipp32f* pDlyDst, Ipp8u* pBuf);
+IppStatus ippsFIRSR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRSpec_32f* pSpec, const Ipp32f* pDlySrc,
+                        Ipp32f* pDlyDst, Ipp8u* pBuf);
 
 // Full linear convolution: src1Len + src2Len - 1 samples into pDst. The buffer size for the largest
 // lengths serves every call with lengths up to those.
