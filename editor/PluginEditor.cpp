@@ -214,7 +214,8 @@ SorrowmillAudioProcessorEditor::SorrowmillAudioProcessorEditor(SorrowmillAudioPr
     // the look-and-feel, and the parameter's current value (the step the knob's timer repeats).
     const auto setUpKnob = [this](TextureSlider& knob, double interval) {
         knob.setSliderStyle(juce::Slider::RotaryVerticalDrag);
-        knob.setRange((double)knob.parameter->range.start, (double)knob.parameter->range.end, interval);
+        knob.setRange(static_cast<double>(knob.parameter->range.start), static_cast<double>(knob.parameter->range.end),
+                      interval);
         knob.setTextBoxStyle(juce::Slider::NoTextBox, false, 90, 0);
         knob.setLookAndFeel(&customLookAndFeel);
         knob.timerCallback();
