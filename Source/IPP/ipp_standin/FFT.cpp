@@ -51,6 +51,16 @@ struct IppsFFTSpec_R_32f
 
 namespace
 {
+// What every transform call checks first: all pointers given, and a spec ippsFFTInit_R_32f completed.
+IppStatus checkTransform(const float* src, const float* dst, const IppsFFTSpec_R_32f* spec, const Ipp8u* buffer)
+{
+    if (src == nullptr || dst == nullptr || spec == nullptr || buffer == nullptr)
+        return ippStsNullPtrErr;
+    if (spec->tag != specTag)
+        return ippStsContextMatchErr;
+    return ippStsNoErr;
+}
+
 // The inverse transform of the N + 2 floats at spectrum, which it overwrites, into dst, scaled by
 // 1 / N when `scale` is set. The imaginary parts of bins 0 and N / 2 do not belong to a real
 // signal's spectrum and are taken as zero.
@@ -134,10 +144,8 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
 
 IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
 {
-    if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
-        return ippStsNullPtrErr;
-    if (pFFTSpec->tag != specTag)
-        return ippStsContextMatchErr;
+    if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
+        return status;
 
     const int n = pFFTSpec->length;
     const auto count = static_cast<std::size_t>(n);
@@ -163,10 +171,8 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 
 IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer)
 {
-    if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
-        return ippStsNullPtrErr;
-    if (pFFTSpec->tag != specTag)
-        return ippStsContextMatchErr;
+    if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
+        return status;
 
     // c2r overwrites its input, so it runs on a copy.
     const int n = pFFTSpec->length;
@@ -179,10 +185,8 @@ IppStatus ippsFFTInv_CCSToR_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
 IppStatus ippsFFTInv_CCSToR_32f_DestroySrcNoScale(Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
                                                   Ipp8u* pBuffer)
 {
-    if (pSrc == nullptr || pDst == nullptr || pFFTSpec == nullptr || pBuffer == nullptr)
-        return ippStsNullPtrErr;
-    if (pFFTSpec->tag != specTag)
-        return ippStsContextMatchErr;
+    if (const IppStatus status = checkTransform(pSrc, pDst, pFFTSpec, pBuffer); status != ippStsNoErr)
+        return status;
 
     // The transform runs on the source itself where FFTW can use it, otherwise on a copy.
     const int n = pFFTSpec->length;

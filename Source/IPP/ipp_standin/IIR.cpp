@@ -36,8 +36,13 @@ struct ChebyshevDesign
     double gainAtDC;
 };
 
-IppStatus designChebyshev(Ipp64f rFreq, Ipp64f ripple, int order, IppsIIRFilterType filterType, ChebyshevDesign& design)
+// Checks what both design calls take (taps and buffer given, then the order, the frequency, the
+// type and the ripple) and designs the filter's poles and DC gain.
+IppStatus designChebyshev(Ipp64f rFreq, Ipp64f ripple, int order, IppsIIRFilterType filterType, const Ipp64f* pTaps,
+                          const Ipp8u* pBuffer, ChebyshevDesign& design)
 {
+    if (pTaps == nullptr || pBuffer == nullptr)
+        return ippStsNullPtrErr;
     if (!validOrder(order))
         return ippStsSizeErr;
     if (!(rFreq > 0.0 && rFreq < 0.5))
@@ -95,10 +100,8 @@ IppStatus ippsIIRGenGetBufferSize(int order, int* pBufferSize)
 IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps, IppsIIRFilterType filterType,
                                 Ipp8u* pBuffer)
 {
-    if (pTaps == nullptr || pBuffer == nullptr)
-        return ippStsNullPtrErr;
     ChebyshevDesign design;
-    const IppStatus status = designChebyshev(rFreq, ripple, order, filterType, design);
+    const IppStatus status = designChebyshev(rFreq, ripple, order, filterType, pTaps, pBuffer, design);
     if (status != ippStsNoErr)
         return status;
 
@@ -134,10 +137,8 @@ IppStatus ippsIIRGenLowpass_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* 
 IppStatus ippsIIRGenLowpassBiQuad_64f(Ipp64f rFreq, Ipp64f ripple, int order, Ipp64f* pTaps,
                                       IppsIIRFilterType filterType, Ipp8u* pBuffer)
 {
-    if (pTaps == nullptr || pBuffer == nullptr)
-        return ippStsNullPtrErr;
     ChebyshevDesign design;
-    const IppStatus status = designChebyshev(rFreq, ripple, order, filterType, design);
+    const IppStatus status = designChebyshev(rFreq, ripple, order, filterType, pTaps, pBuffer, design);
     if (status != ippStsNoErr)
         return status;
 
