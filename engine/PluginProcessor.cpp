@@ -399,14 +399,9 @@ void SorrowmillAudioProcessor::setCurrentProgram(int) {}
 const juce::String SorrowmillAudioProcessor::getProgramName(int) { return {}; }
 void SorrowmillAudioProcessor::changeProgramName(int, const juce::String&) {}
 
-namespace
-{
-constexpr const char* stateTag = "SORROWMILL_XML";
-} // namespace
-
 void SorrowmillAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    juce::XmlElement element(stateTag);
+    juce::XmlElement element(StateBlock::tag);
     for (const auto& member : parameterMembers)
         element.setAttribute(member.info.stateAttribute,
                              StateBlock::FormatValue(static_cast<double>((this->*member.parameter)->get())));
@@ -415,13 +410,10 @@ void SorrowmillAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void SorrowmillAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Blocks that cannot be a state of ours (and could make JUCE's reader overflow the stack or
-    // read past the text) change nothing, like one with another tag.
-    if (!StateBlock::MayBeRead(data, sizeInBytes))
-        return;
-
-    const auto element = getXmlFromBinary(data, sizeInBytes);
-    if (element == nullptr || !element->hasTagName(stateTag))
+    // A block that cannot be a state of ours, or that JUCE's reader would read otherwise than a
+    // standard XML parser does, changes nothing, like one with another tag.
+    const auto element = StateBlock::Read(data, sizeInBytes);
+    if (element == nullptr)
         return;
 
     // A missing attribute reads as 0. A value that is not finite never reaches its parameter;

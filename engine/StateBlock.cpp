@@ -4,6 +4,10 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
+
+#include <expat.h>
 
 namespace StateBlock
 {
@@ -30,83 +34,122 @@ void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData)
     out.writeByte(0);
 }
 
-bool MayBeRead(const void* data, int sizeInBytes)
+namespace
+{
+// The text of a block as getXmlFromBinary takes it, or nothing for a block that is no state of ours
+// by its header or its size.
+std::optional<std::string_view> TextOf(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > maximumBlockSize
         || juce::ByteOrder::littleEndianInt(data) != magicNumber)
-        return false;
+        return std::nullopt;
     const auto length = static_cast<juce::int32>(juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4));
     if (length <= 0)
-        return false;
-
-    // The text as getXmlFromBinary takes it.
+        return std::nullopt;
     const auto* text = static_cast<const char*>(data) + 8;
-    const auto available = static_cast<size_t>(juce::jmin(sizeInBytes - 8, static_cast<int>(length)));
-    const auto textLength = static_cast<int>(::strnlen(text, available));
-    if (!juce::CharPointer_UTF8::isValidString(text, textLength))
-        return false;
+    const auto available = static_cast<size_t>(std::min(sizeInBytes - 8, static_cast<int>(length)));
+    return std::string_view(text, ::strnlen(text, available));
+}
 
-    // Walk the markup as JUCE's reader will: declarations, processing instructions, comments and
-    // CDATA sections are skipped whole, a quoted attribute value may hold any character, and every
-    // other '<' opens or closes an element. Child elements are allowed (a restore ignores them),
-    // but only maximumNesting levels deep; a document type is refused outright.
-    const auto startsWith = [&](int at, const char* prefix) {
-        const auto n = static_cast<int>(std::strlen(prefix));
-        return at + n <= textLength && std::memcmp(text + at, prefix, static_cast<size_t>(n)) == 0;
-    };
-    // The index just past the first terminator at or after at, or textLength when there is none.
-    const auto past = [&](int at, const char* terminator) {
-        const auto n = static_cast<int>(std::strlen(terminator));
-        for (; at + n <= textLength; ++at)
-            if (std::memcmp(text + at, terminator, static_cast<size_t>(n)) == 0)
-                return at + n;
-        return textLength;
-    };
-
+// Expat's callbacks: the root element is kept, and the parse stops at a document type or at an
+// element nested deeper than a restore reads.
+struct Reading
+{
+    XML_Parser parser;
     int depth = 0;
-    for (int i = 0; i < textLength;)
+    bool refused = false;
+    std::optional<Root> root;
+
+    void Refuse()
     {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith(i, "<?"))
-            i = past(i, "?>");
-        else if (startsWith(i, "<!--"))
-            i = past(i, "-->");
-        else if (startsWith(i, "<![CDATA["))
-            i = past(i, "]]>");
-        else if (startsWith(i, "<!"))
+        refused = true;
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+void XMLCALL StartElement(void* userData, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& reading = *static_cast<Reading*>(userData);
+    if (++reading.depth > maximumNesting)
+        return reading.Refuse();
+    if (reading.depth == 1)
+    {
+        Root root{ name, {} };
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            root.attributes.emplace_back(attribute[0], attribute[1]);
+        reading.root = std::move(root);
+    }
+}
+
+void XMLCALL EndElement(void* userData, const XML_Char*) { --static_cast<Reading*>(userData)->depth; }
+
+void XMLCALL StartDocumentType(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    static_cast<Reading*>(userData)->Refuse();
+}
+
+bool IsStateTag(std::string_view name)
+{
+    const std::string_view expected = tag;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return name.size() == expected.size()
+           && std::equal(name.begin(), name.end(), expected.begin(), [&](char a, char b) { return upper(a) == b; });
+}
+
+juce::String FromUTF8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+bool ReadsAs(const juce::XmlElement& element, const Root& root)
+{
+    if (element.getTagName() != FromUTF8(root.tag)
+        || element.getNumAttributes() != static_cast<int>(root.attributes.size()))
+        return false;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto& [name, value] = root.attributes[static_cast<size_t>(i)];
+        if (element.getAttributeName(i) != FromUTF8(name) || element.getAttributeValue(i) != FromUTF8(value))
             return false;
-        else if (startsWith(i, "</"))
-        {
-            // A closing tag ends the element open at that point; none is open above the top.
-            depth = std::max(depth - 1, 0);
-            i = past(i, ">");
-        }
-        else
-        {
-            if (++depth > maximumNesting)
-                return false;
-            // The end of the opening tag, past quoted values; "/>" closes the element at once.
-            char quote = 0;
-            int j = i + 1;
-            for (; j < textLength; ++j)
-            {
-                const char c = text[j];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-            }
-            if (j < textLength && text[j - 1] == '/')
-                --depth;
-            i = j + 1;
-        }
     }
     return true;
+}
+} // namespace
+
+std::optional<Root> ParseRoot(const void* data, int sizeInBytes)
+{
+    const auto text = TextOf(data, sizeInBytes);
+    if (!text)
+        return std::nullopt;
+
+    // The text was taken as UTF-8 by JUCE's reader; naming the encoding here makes expat do the
+    // same whatever the declaration says.
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreate("UTF-8"), &XML_ParserFree);
+    if (parser == nullptr)
+        return std::nullopt;
+    Reading reading{ parser.get() };
+    XML_SetUserData(parser.get(), &reading);
+    XML_SetElementHandler(parser.get(), StartElement, EndElement);
+    XML_SetStartDoctypeDeclHandler(parser.get(), StartDocumentType);
+
+    const auto status = XML_Parse(parser.get(), text->data(), static_cast<int>(text->size()), XML_TRUE);
+    if (status != XML_STATUS_OK || reading.refused)
+        return std::nullopt;
+    return std::move(reading.root);
+}
+
+std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes)
+{
+    const auto root = ParseRoot(data, sizeInBytes);
+    if (!root || !IsStateTag(root->tag))
+        return nullptr;
+
+    // JUCE's reader on exactly the text expat read, as getXmlFromBinary hands it over.
+    const auto text = *TextOf(data, sizeInBytes);
+    auto element = juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    if (element == nullptr || !ReadsAs(*element, *root))
+        return nullptr;
+    return element;
 }
 } // namespace StateBlock

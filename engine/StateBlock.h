@@ -1,5 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <juce_core/juce_core.h>
 
 // The binary layout of a saved state: magic number, length of the XML text, the text, a zero byte.
@@ -8,6 +14,10 @@
 namespace StateBlock
 {
 constexpr juce::uint32 magicNumber = 0x21324356;
+
+// The state's element. A restore compares tags without regard to ASCII letter case, as JUCE does;
+// the plug-in writes it in upper case.
+constexpr const char* tag = "SORROWMILL_XML";
 
 // A double as saved-state text: 20 significant digits, no trailing zeros or decimal point
 // ("0", "16", "-135", "0.30000001192092895508"), whatever the host's locale.
@@ -20,15 +30,33 @@ void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData);
 // most 26 characters each); anything far longer is no state of ours.
 constexpr int maximumBlockSize = 4096;
 
-// How deep elements may nest in a block that is read: the state's element and children inside it
-// a few levels down (a restore ignores children). JUCE's reader descends into child elements by
-// recursion, and 30,000 nested elements overflow the host's stack.
+// How deep elements may nest in a block that is read, the root counting as the first: the state's
+// element and children inside it a few levels down (a restore ignores children). JUCE's reader
+// descends into child elements by recursion, and 30,000 nested elements overflow a host's stack.
 constexpr int maximumNesting = 8;
 
-// True when the block could be a state this plug-in wrote and may go to JUCE's XML reader: the
-// magic number, a positive length, at most maximumBlockSize bytes, XML text (from offset 8, as
-// many bytes as the length field says and the block holds, up to a zero byte) that is valid UTF-8,
-// with elements nested at most maximumNesting deep and no document type. JUCE's reader takes a
-// UTF-8 lead byte's continuation bytes on trust, so text that is not UTF-8 never reaches it.
-bool MayBeRead(const void* data, int sizeInBytes);
+// The root element of a block's text as a standard XML parser (expat) reads it: its tag and its
+// attributes in the order written, names and values in UTF-8 with references replaced and white
+// space in values normalised as XML prescribes.
+struct Root
+{
+    std::string tag;
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// What expat reads in a block, when the block has the magic number, a positive length and at most
+// maximumBlockSize bytes, and its text is one well-formed XML document in UTF-8 without a document
+// type whose elements nest at most maximumNesting deep. The text is what getXmlFromBinary takes:
+// from offset 8, as many bytes as the length field says and the block holds, up to a zero byte.
+// Expat reads it without recursion and with any encoding the text declares taken as UTF-8.
+std::optional<Root> ParseRoot(const void* data, int sizeInBytes);
+
+// The element a restore reads, or null when the block changes nothing. A block is read only when
+// ParseRoot finds the state's element at its root; then JUCE's reader reads the same text, and
+// its element is returned only if it has the same tag and the same attributes with the same
+// values as expat's root. JUCE's reader never sees text that expat refuses, and where it reads
+// well-formed text otherwise than XML prescribes (a tab or line break inside a quoted value, a
+// character reference longer than it reads, a name it does not take for one), the restore
+// refuses the block rather than apply what only one of the two readers saw.
+std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes);
 } // namespace StateBlock

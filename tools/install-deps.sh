@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential ccache cmake ninja-build pkg-config clang libclang-rt-14-dev
   juce-modules-source juce-tools
-  libfftw3-dev libsleef-dev
+  libfftw3-dev libsleef-dev libexpat1-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libflac-dev libvorbis-dev libogg-dev

@@ -40,6 +40,32 @@ STATES = {
     "doctype": state_block('<!DOCTYPE x [<!ENTITY e "5">]>' + element(Tooth="&e;", Cage="2")),
     "cdata": state_block('<SORROWMILL_XML Tooth="3" Cage="2"><![CDATA[<X/>]]></SORROWMILL_XML>'),
     "comment": state_block('<!-- host -->' + element(**DEFAULTS)),
+    "references": state_block(element(Tooth="&#45;7&amp;", Cage="&#x33;", Aether="5000&lt;&gt;&quot;&apos;", Focus="1&#10;", Aspect="0&#x2E;5")),
+    "markup_inside": state_block('<SORROWMILL_XML Tooth="3" Note="a>b"><![CDATA[<a>]]><!-- <b> --><?pi <c>?><a><b/></a></SORROWMILL_XML>'),
+    "eight_levels": state_block('<SORROWMILL_XML Tooth="3">' + "<a>" * 7 + "</a>" * 7 + "</SORROWMILL_XML>"),
+    "siblings": state_block('<SORROWMILL_XML Tooth="3">' + "<a/>" * 700 + "</SORROWMILL_XML>"),
+    "after_zero_byte": state_block(element(**DEFAULTS) + '\0<a> Cage="9"'),
+    # Well-formed text that JUCE's reader reads otherwise than XML prescribes.
+    "tab_in_value": state_block(element(Tooth="\t5", Cage="2\r\n")),
+    "long_reference": state_block(element(Tooth="&#x000000035;", Cage="&#0000000000053;")),
+    "byte_order_mark": state_block("\ufeff" + element(**DEFAULTS)),
+}
+
+# Blocks that once got past the screen in front of JUCE's reader, or were wrongly kept from it.
+FAULTS = {
+    # A character reference with no digit before the zero byte: JUCE's reader stepped over it.
+    "reference_cut_by_zero_byte": struct.pack("<Ii", MAGIC, 34) + b'<SORROWMILL_XML Tooth="7" X="&#x\0\xc3',
+    "setting_after_zero_byte": state_block('<SORROWMILL_XML Tooth="7" P="&#x\0" Cage="3"/>'),
+    # Markup in the start tag that hides a quote, then nesting past the limit.
+    "comment_in_start_tag": state_block('<SORROWMILL_XML <!-- " --> Tooth="7" Cage="3">' + "<a>" * 9 + "</a>" * 9 + "</SORROWMILL_XML>"),
+    "instruction_in_start_tag": state_block('<SORROWMILL_XML <?q "?> Tooth="7">' + "<a>" * 9 + "</a>" * 9 + "</SORROWMILL_XML>"),
+    "cdata_in_start_tag": state_block('<SORROWMILL_XML <![CDATA[ " ]]> Tooth="7">' + "<a>" * 9 + "</SORROWMILL_XML>"),
+    "reference_in_start_tag": state_block('<SORROWMILL_XML &#34; Tooth="7">' + "<a>" * 9 + "</SORROWMILL_XML>"),
+    # A length that cuts the text, and an unquoted value: partly applied.
+    "cut_by_length": state_block(element(Tooth="7", Cage="3", Aether="500"), length=26),
+    "unquoted_value": state_block('<SORROWMILL_XML Tooth="7" Cage=3 Aether="500"/>'),
+    # A comment opened by <!--> whose text held tags: refused although well-formed.
+    "comment_opened_by_short_marker": state_block("<!--> " + "<a>" * 9 + " -->" + element(**DEFAULTS)),
 }
 
 # Blocks longer than any state the plug-in writes, each seeded with one configuration only: an
@@ -78,6 +104,8 @@ def main():
     for name, block in STATES.items():
         for config in STATE_CONFIGS:
             (HERE / "corpus" / "state" / f"seed_{name}_{config:02x}").write_bytes(bytes([config]) + block)
+    for name, block in FAULTS.items():
+        (HERE / "corpus" / "state" / f"fault_{name}").write_bytes(bytes([STATE_CONFIGS[0]]) + block)
     for name, block in LARGE_STATES.items():
         (HERE / "corpus" / "state" / f"seed_{name}_{STATE_CONFIGS[0]:02x}").write_bytes(bytes([STATE_CONFIGS[0]]) + block)
     for name, data in ROTATORS.items():

@@ -190,6 +190,70 @@ TEST(State, BlocksThatChangeNothing)
     }
 }
 
+TEST(State, ExpatReadsTheRootAsXmlPrescribes)
+{
+    // References replaced, white space in values normalised, the declared encoding taken as UTF-8.
+    const auto block = Block("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><SORROWMILL_XML Tooth=\"&#45;1&amp;\" "
+                             "Note=\"a\tb\r\nc\" \xc3\xa9=\"\xc3\xa9\"><x/></SORROWMILL_XML>");
+    const auto root = StateBlock::ParseRoot(block.getData(), static_cast<int>(block.getSize()));
+    ASSERT_TRUE(root.has_value());
+    EXPECT_EQ(root->tag, "SORROWMILL_XML");
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(root->attributes, (Attributes{ { "Tooth", "-1&" }, { "Note", "a b c" }, { "\xc3\xa9", "\xc3\xa9" } }));
+}
+
+// Well-formed text that JUCE's reader reads otherwise than XML prescribes: expat finds the state's
+// element, JUCE's reader another (or none), and the restore applies neither.
+TEST(State, TextTheTwoReadersReadDifferentlyChangesNothing)
+{
+    const std::string rest = R"( Cage="2" Aether="600" Focus="0.5" Aspect="0.5"/>)";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "a tab inside a value", "<SORROWMILL_XML Tooth=\"\t5\"" + rest },
+        { "a line break inside a value", "<SORROWMILL_XML Tooth=\"5\r\n\"" + rest },
+        { "a hexadecimal reference of nine digits", "<SORROWMILL_XML Tooth=\"&#x000000035;\"" + rest },
+        { "a decimal reference of thirteen digits", "<SORROWMILL_XML Tooth=\"&#0000000000053;\"" + rest },
+        { "a byte-order mark", "\xef\xbb\xbf<SORROWMILL_XML Tooth=\"5\"" + rest },
+    };
+    for (const auto& c : cases)
+    {
+        const auto block = Block(c.text);
+        const auto root = StateBlock::ParseRoot(block.getData(), static_cast<int>(block.getSize()));
+        ASSERT_TRUE(root.has_value()) << c.what;
+        EXPECT_EQ(root->tag, StateBlock::tag) << c.what;
+
+        SorrowmillAudioProcessor p;
+        SetAwayFromDefaults(p);
+        const auto before = Values(p);
+        Restore(p, block);
+        EXPECT_EQ(Values(p), before) << c.what;
+    }
+}
+
+TEST(State, TagLetterCaseIsIgnoredInAsciiOnly)
+{
+    const std::string rest = R"( Tooth="5" Cage="2" Aether="600" Focus="0.5" Aspect="0.5"/>)";
+    const std::pair<std::string, bool> cases[] = {
+        { "<Sorrowmill_Xml", true },
+        { "<sorrowmill_xml", true },
+        // A dotless i is a letter whose upper case is I in most locales, but no ASCII letter.
+        { "<SORROWM\xc4\xb1LL_XML", false },
+    };
+    for (const auto& [open, restores] : cases)
+    {
+        SorrowmillAudioProcessor p;
+        SetAwayFromDefaults(p);
+        const auto before = Values(p);
+        Restore(p, Block(open + rest));
+        const std::vector<float> restored = { 5, 2, 600, 0.5f, 0.5f };
+        EXPECT_EQ(Values(p), restores ? restored : before) << open;
+    }
+}
+
 TEST(State, TheLongestBlockWrittenIsFarWithinWhatIsRead)
 {
     // Values with the longest texts each range allows: the smallest subnormal float has 26
@@ -203,7 +267,7 @@ TEST(State, TheLongestBlockWrittenIsFarWithinWhatIsRead)
     juce::MemoryBlock block;
     p.getStateInformation(block);
     EXPECT_LT(block.getSize(), 250u) << block.toString();
-    EXPECT_TRUE(StateBlock::MayBeRead(block.getData(), static_cast<int>(block.getSize())));
+    EXPECT_NE(StateBlock::Read(block.getData(), static_cast<int>(block.getSize())), nullptr);
 }
 
 TEST(State, AttributeReading)

@@ -152,6 +152,7 @@ std::vector<HostileCase> HostileCases()
 {
     const std::string valid = "<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>";
     const Values validValues = { -10.0f, 3.0f, 5000.0f, 1.5f, 0.5f };
+    const std::string zero(1, '\0');
 
     return {
         { "an empty block", {}, allUnchanged },
@@ -199,6 +200,63 @@ std::vector<HostileCase> HostileCases()
         { "far longer than any state written",
           StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Extra=\"" + std::string(5000, 'x') + "\"/>"),
           allUnchanged },
+        // Found by trying the earlier screen as a hostile project would: JUCE's reader stepped over
+        // the zero byte after a character reference with no digit and read on past the text.
+        { "a character reference cut by the zero byte",
+          StateBlock("<SORROWMILL_XML Tooth=\"7\" X=\"&#x" + zero + "\xc3"), allUnchanged },
+        { "a setting after the zero byte", StateBlock("<SORROWMILL_XML Tooth=\"7\" P=\"&#x" + zero + "\" Cage=\"3\"/>"),
+          allUnchanged },
+        // Markup inside the start tag that hides a quote from a reader that only follows quotes,
+        // then children nested past the limit.
+        { "a comment in the start tag, then ten levels",
+          StateBlock("<SORROWMILL_XML <!-- \" --> Tooth=\"7\" Cage=\"3\">" + Repeated("<a>", 9) + Repeated("</a>", 9)
+                     + "</SORROWMILL_XML>"),
+          allUnchanged },
+        { "1,300 levels behind a comment in the start tag",
+          StateBlock("<SORROWMILL_XML <!-- \" --> Tooth=\"7\">" + Repeated("<a>", 1300)), allUnchanged },
+        { "a processing instruction in the start tag, then ten levels",
+          StateBlock("<SORROWMILL_XML <?q \"?> Tooth=\"7\" Cage=\"3\">" + Repeated("<a>", 9) + Repeated("</a>", 9)
+                     + "</SORROWMILL_XML>"),
+          allUnchanged },
+        { "a length that cuts the text after the first value", StateBlock(valid, stateMagic, 27), allUnchanged },
+        { "an unquoted value",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=3 Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"/>"),
+          allUnchanged },
+        { "an end tag that does not match",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\"><a></b>"
+                     "</SORROWMILL_XML>"),
+          allUnchanged },
+        // Well-formed, but JUCE's reader takes only eight hexadecimal digits of a reference.
+        { "a reference longer than JUCE's reader takes",
+          StateBlock("<SORROWMILL_XML Tooth=\"&#x00000002D;10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" "
+                     "Aspect=\"0.5\"/>"),
+          allUnchanged },
+        // Well-formed states with everything around and inside the element that a restore passes over.
+        { "a comment opened by <!-->", StateBlock("<!--> " + Repeated("<a>", 9) + " -->" + valid), validValues },
+        { "references in the values",
+          StateBlock("<SORROWMILL_XML Tooth=\"&#45;10\" Cage=\"&#x33;\" Aether=\"5000&amp;\" Focus=\"1.5&#10;\" "
+                     "Aspect=\"0&#x2E;5\"/>"),
+          validValues },
+        { "> inside quoted values",
+          StateBlock("<SORROWMILL_XML Note=\"a>b\" Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" "
+                     "Aspect='0.5'/>"),
+          validValues },
+        { "CDATA and comments holding tags",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\">"
+                     "<![CDATA["
+                     + Repeated("<a>", 20) + "]]><!-- " + Repeated("<b>", 20)
+                     + " --><?pi <c>?>"
+                       "</SORROWMILL_XML>"),
+          validValues },
+        { "children eight levels deep with the root",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\">"
+                     + Repeated("<a>", 7) + Repeated("</a>", 7) + "</SORROWMILL_XML>"),
+          validValues },
+        { "many siblings",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\">"
+                     + Repeated("<a/>", 700) + "</SORROWMILL_XML>"),
+          validValues },
+        { "bytes after the zero byte", StateBlock(valid + zero + "<a><a>\xff\xc3 Cage=\"9\""), validValues },
         { "random bytes", RandomBytes(300, 5), allUnchanged },
         { "random bytes behind the magic number",
           [] {
