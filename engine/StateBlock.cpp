@@ -122,8 +122,8 @@ std::optional<Root> ParseRoot(const void* data, int sizeInBytes)
     if (!text)
         return std::nullopt;
 
-    // The text was taken as UTF-8 by JUCE's reader; naming the encoding here makes expat do the
-    // same whatever the declaration says.
+    // JUCE's reader takes the text as UTF-8 whatever its declaration says; naming the encoding
+    // here makes expat do the same.
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
         XML_ParserCreate("UTF-8"), &XML_ParserFree);
     if (parser == nullptr)
