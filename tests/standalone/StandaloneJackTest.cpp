@@ -12,24 +12,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include "ChildProcess.h"
 #include "TestSignals.h"
 
 namespace
@@ -39,62 +35,6 @@ constexpr int PERIOD = 256;
 constexpr int LATENCY = 5168;             // the plug-in's latency at 48 kHz
 constexpr float TRIM = 0.99884939f;       // its output trim at the defaults
 constexpr const char* APP = "Sorrowmill"; // the app's JACK client
-
-using Clock = std::chrono::steady_clock;
-
-// Polls `ready` every 20 ms until it holds or `seconds` pass.
-template <typename Condition>
-bool WaitFor(Condition ready, double seconds)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!ready())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// A child process, its output going to `log`, sent `stop` when the test process dies.
-pid_t Spawn(const std::vector<std::string>& command, const std::string& log, int stop)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, stop);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const auto& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Sends a child `stop` and waits for it; kills it when it has not gone within `seconds`.
-void Stop(pid_t& pid, int stop, double seconds)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, stop);
-    if (!WaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, seconds))
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A JACK client of our own with `channels` ports of one direction.
 class TestClient
