@@ -420,7 +420,8 @@ void SorrowmillAudioProcessor::setStateInformation(const void* data, int sizeInB
     // anything else is assigned, and the parameter limits it to its range.
     for (const auto& member : parameterMembers)
     {
-        const auto value = static_cast<float>(element->getDoubleAttribute(member.info.stateAttribute, 0.0));
+        const auto value = static_cast<float>(
+            StateBlock::ReadNumber(element->getStringAttribute(member.info.stateAttribute)));
         if (std::isfinite(value))
             *(this->*member.parameter) = value;
     }

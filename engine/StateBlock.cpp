@@ -116,6 +116,38 @@ bool ReadsAs(const juce::XmlElement& element, const Root& root)
 }
 } // namespace
 
+double ReadNumber(const juce::String& text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isExponentMark = [](char c) { return c == 'e' || c == 'E'; };
+    const auto utf8 = text.toStdString();
+    std::string capped;
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const bool startsExponent = i > 0
+                                    && (isExponentMark(utf8[i - 1])
+                                        || ((utf8[i - 1] == '+' || utf8[i - 1] == '-') && i > 1
+                                            && isExponentMark(utf8[i - 2])));
+        if (!isDigit(utf8[i]) || !startsExponent)
+        {
+            capped += utf8[i++];
+            continue;
+        }
+        auto end = i;
+        while (end < utf8.size() && isDigit(utf8[end]))
+            ++end;
+        auto significant = i;
+        while (significant < end && utf8[significant] == '0')
+            ++significant;
+        if (end - significant > 6)
+            capped += "999999";
+        else
+            capped.append(utf8, i, end - i);
+        i = end;
+    }
+    return juce::String::fromUTF8(capped.data(), static_cast<int>(capped.size())).getDoubleValue();
+}
+
 std::optional<Root> ParseRoot(const void* data, int sizeInBytes)
 {
     const auto text = TextOf(data, sizeInBytes);

@@ -51,6 +51,13 @@ struct Root
 // Expat reads it without recursion and with any encoding the text declares taken as UTF-8.
 std::optional<Root> ParseRoot(const void* data, int sizeInBytes);
 
+// A value's text read as a number the way JUCE's getDoubleAttribute reads it, but with an exponent
+// of more than six significant digits taken as 999999: JUCE's reader adds an exponent's digits up
+// in an int, which overflows (from ten digits on) into a wrong exponent. 999999 is past every
+// double's range either way, so such a value reads as infinite or as zero, as JUCE's reader
+// means it to.
+double ReadNumber(const juce::String& text);
+
 // The element a restore reads, or null when the block changes nothing. A block is read only when
 // ParseRoot finds the state's element at its root; then JUCE's reader reads the same text, and
 // its element is returned only if it has the same tag and the same attributes with the same

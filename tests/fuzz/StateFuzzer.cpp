@@ -76,7 +76,7 @@ float ExpectedValue(const StateBlock::Root& root, const juce::AudioParameterFloa
     for (const auto& [name, value] : root.attributes)
         if (name == info.stateAttribute)
         {
-            number = FromUTF8(value).getDoubleValue();
+            number = StateBlock::ReadNumber(FromUTF8(value));
             break;
         }
     const auto value = static_cast<float>(number);

@@ -64,6 +64,8 @@ FAULTS = {
     # A length that cuts the text, and an unquoted value: partly applied.
     "cut_by_length": state_block(element(Tooth="7", Cage="3", Aether="500"), length=26),
     "unquoted_value": state_block('<SORROWMILL_XML Tooth="7" Cage=3 Aether="500"/>'),
+    # An exponent whose digits JUCE's number reader adds up past what an int holds.
+    "exponent_past_int": state_block(element(Tooth="1e4294967297", Cage="1e-99999999999999999999")),
     # A comment opened by <!--> whose text held tags: refused although well-formed.
     "comment_opened_by_short_marker": state_block("<!--> " + "<a>" * 9 + " -->" + element(**DEFAULTS)),
 }

@@ -293,6 +293,10 @@ TEST(State, AttributeReading)
         { "text that is no number",
           R"(<SORROWMILL_XML Tooth="abc" Cage="16" Aether="455" Focus="1" Aspect="1"/>)",
           { 0, 16, 455, 1, 1 } },
+        // JUCE's reader alone would add these exponents up past what an int holds.
+        { "exponents of any length",
+          R"(<SORROWMILL_XML Tooth="-1e-4294967297" Cage="3e0000000000000" Aether="1e4294967297" Focus="2E+00000000001" Aspect="1e-99999999999999999999"/>)",
+          { 0, 3, 3000, Parameters::aetherFocus.maximum, 0 } },
         { "out of range values are limited",
           R"(<SORROWMILL_XML Tooth="1e30" Cage="-1e30" Aether="0" Focus="3" Aspect="-2"/>)",
           { Parameters::tooth.maximum, Parameters::cage.minimum, Parameters::aether.minimum,

@@ -172,6 +172,10 @@ std::vector<HostileCase> HostileCases()
         { "texts that are not finite numbers",
           StateBlock("<SORROWMILL_XML Tooth=\"nan\" Cage=\"inf\" Aether=\"-inf\" Focus=\"1e999\" Aspect=\"0.5\"/>"),
           { unchanged, unchanged, unchanged, unchanged, 0.5f } },
+        { "exponents too long for an int",
+          StateBlock("<SORROWMILL_XML Tooth=\"1e4294967297\" Cage=\"1e-4294967297\" Aether=\"5e0000000000003\" "
+                     "Focus=\"1.5\" Aspect=\"0.5\"/>"),
+          { unchanged, Parameters::cage.minimum, 5000.0f, 1.5f, 0.5f } },
         { "values far outside the ranges",
           StateBlock("<SORROWMILL_XML Tooth=\"1e30\" Cage=\"-1e30\" Aether=\"1e30\" Focus=\"-1e30\" Aspect=\"1e30\"/>"),
           { Parameters::tooth.maximum, Parameters::cage.minimum, Parameters::aether.maximum,
