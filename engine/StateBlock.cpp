@@ -177,9 +177,13 @@ std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes)
     if (!root || !IsStateTag(root->tag))
         return nullptr;
 
-    // JUCE's reader on exactly the text expat read, as getXmlFromBinary hands it over.
+    // JUCE's reader on exactly the text expat read, as getXmlFromBinary hands it over, but up to
+    // the root's start tag only: a restore ignores the children, and JUCE's reader loops for ever
+    // on some well-formed content (text after a processing instruction) and recurses into every
+    // child element.
     const auto text = *TextOf(data, sizeInBytes);
-    auto element = juce::parseXML(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    juce::XmlDocument document(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    auto element = document.getDocumentElement(true);
     if (element == nullptr || !ReadsAs(*element, *root))
         return nullptr;
     return element;

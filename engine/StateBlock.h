@@ -59,11 +59,12 @@ std::optional<Root> ParseRoot(const void* data, int sizeInBytes);
 double ReadNumber(const juce::String& text);
 
 // The element a restore reads, or null when the block changes nothing. A block is read only when
-// ParseRoot finds the state's element at its root; then JUCE's reader reads the same text, and
-// its element is returned only if it has the same tag and the same attributes with the same
-// values as expat's root. JUCE's reader never sees text that expat refuses, and where it reads
-// well-formed text otherwise than XML prescribes (a tab or line break inside a quoted value, a
-// character reference longer than it reads, a name it does not take for one), the restore
-// refuses the block rather than apply what only one of the two readers saw.
+// ParseRoot finds the state's element at its root; then JUCE's reader reads the same text up to
+// the end of the root's start tag, and its element (without children) is returned only if it has
+// the same tag and the same attributes with the same values as expat's root. JUCE's reader never
+// sees text that expat refuses, and where it reads well-formed text otherwise than XML prescribes
+// (a tab or line break inside a quoted value, a character reference longer than it reads, a name
+// it does not take for one, a byte-order mark), the restore refuses the block rather than apply
+// what only one of the two readers saw.
 std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes);
 } // namespace StateBlock

@@ -1,7 +1,7 @@
 // libFuzzer target: a saved state of any content restored into a processor, which then processes
 // audio. Expat and JUCE's XML reader are run against each other on every block:
-// - a block the restore accepts has, in the element JUCE's reader (getXmlFromBinary) returns, the
-//   tag and the attributes with the values that expat reported for the root;
+// - a block the restore accepts has, in the element JUCE's reader returns for the root, the tag and
+//   the attributes with the values that expat reported for the root;
 // - a block the restore refuses changes no parameter and notifies nobody;
 // - after a restore each parameter holds what expat's reading of its attribute gives: the number
 //   the text starts with (0 when missing), limited to the range, or its old value where that
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,7 +54,13 @@ struct ChangeCounter : juce::AudioProcessorListener
 
 void CheckJuceReadsWhatExpatRead(const void* block, int size, const StateBlock::Root& root)
 {
-    const auto element = juce::AudioProcessor::getXmlFromBinary(block, size);
+    // The root element as JUCE reads it, without its children, which a restore ignores (and some of
+    // which JUCE's reader never finishes reading).
+    const auto* text = static_cast<const char*>(block) + 8;
+    const auto length = std::min(size - 8, static_cast<int>(juce::ByteOrder::littleEndianInt(text - 4)));
+    const auto element = juce::XmlDocument(juce::String::fromUTF8(
+                                               text, static_cast<int>(::strnlen(text, static_cast<size_t>(length)))))
+                             .getDocumentElement(true);
     if (element == nullptr)
         Fail("an accepted block that JUCE's reader does not read");
     if (element->getTagName() != FromUTF8(root.tag))

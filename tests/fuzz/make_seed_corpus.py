@@ -66,6 +66,8 @@ FAULTS = {
     "unquoted_value": state_block('<SORROWMILL_XML Tooth="7" Cage=3 Aether="500"/>'),
     # An exponent whose digits JUCE's number reader adds up past what an int holds.
     "exponent_past_int": state_block(element(Tooth="1e4294967297", Cage="1e-99999999999999999999")),
+    # Text after a processing instruction inside the element: JUCE's reader never finished.
+    "instruction_then_text": state_block('<SORROWMILL_XML Tooth="3"><?pi <c>?>text</SORROWMILL_XML>'),
     # A comment opened by <!--> whose text held tags: refused although well-formed.
     "comment_opened_by_short_marker": state_block("<!--> " + "<a>" * 9 + " -->" + element(**DEFAULTS)),
 }

@@ -252,6 +252,11 @@ std::vector<HostileCase> HostileCases()
                      + " --><?pi <c>?>"
                        "</SORROWMILL_XML>"),
           validValues },
+        // JUCE's reader, reading the children too, never finished this one.
+        { "text after a processing instruction inside the element",
+          StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\">"
+                     "<?pi?>text&amp;</SORROWMILL_XML>"),
+          validValues },
         { "children eight levels deep with the root",
           StateBlock("<SORROWMILL_XML Tooth=\"-10\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" Aspect=\"0.5\">"
                      + Repeated("<a>", 7) + Repeated("</a>", 7) + "</SORROWMILL_XML>"),
