@@ -31,8 +31,9 @@ void WriteXml(const juce::XmlElement& element, juce::MemoryBlock& destData);
 constexpr int maximumBlockSize = 4096;
 
 // How deep elements may nest in a block that is read, the root counting as the first: the state's
-// element and children inside it a few levels down (a restore ignores children). JUCE's reader
-// descends into child elements by recursion, and 30,000 nested elements overflow a host's stack.
+// element and children inside it a few levels down (a restore ignores children). Anything deeper
+// is no state of ours; JUCE's full reader, which descends into child elements by recursion,
+// overflows a host's stack on 30,000 of them.
 constexpr int maximumNesting = 8;
 
 // The root element of a block's text as a standard XML parser (expat) reads it: its tag and its
