@@ -148,12 +148,11 @@ double ReadNumber(const juce::String& text)
     return juce::String::fromUTF8(capped.data(), static_cast<int>(capped.size())).getDoubleValue();
 }
 
-std::optional<Root> ParseRoot(const void* data, int sizeInBytes)
+namespace
 {
-    const auto text = TextOf(data, sizeInBytes);
-    if (!text)
-        return std::nullopt;
-
+// Expat's reading of a block's text; see ParseRoot.
+std::optional<Root> ParseText(std::string_view text)
+{
     // JUCE's reader takes the text as UTF-8 whatever its declaration says; naming the encoding
     // here makes expat do the same.
     const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
@@ -165,15 +164,25 @@ std::optional<Root> ParseRoot(const void* data, int sizeInBytes)
     XML_SetElementHandler(parser.get(), StartElement, EndElement);
     XML_SetStartDoctypeDeclHandler(parser.get(), StartDocumentType);
 
-    const auto status = XML_Parse(parser.get(), text->data(), static_cast<int>(text->size()), XML_TRUE);
+    const auto status = XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
     if (status != XML_STATUS_OK || reading.refused)
         return std::nullopt;
     return std::move(reading.root);
 }
+} // namespace
+
+std::optional<Root> ParseRoot(const void* data, int sizeInBytes)
+{
+    const auto text = TextOf(data, sizeInBytes);
+    return text ? ParseText(*text) : std::nullopt;
+}
 
 std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes)
 {
-    const auto root = ParseRoot(data, sizeInBytes);
+    const auto text = TextOf(data, sizeInBytes);
+    if (!text)
+        return nullptr;
+    const auto root = ParseText(*text);
     if (!root || !IsStateTag(root->tag))
         return nullptr;
 
@@ -181,8 +190,7 @@ std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes)
     // the root's start tag only: a restore ignores the children, and JUCE's reader loops for ever
     // on some well-formed content (text after a processing instruction) and recurses into every
     // child element.
-    const auto text = *TextOf(data, sizeInBytes);
-    juce::XmlDocument document(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    juce::XmlDocument document(juce::String::fromUTF8(text->data(), static_cast<int>(text->size())));
     auto element = document.getDocumentElement(true);
     if (element == nullptr || !ReadsAs(*element, *root))
         return nullptr;

@@ -15,8 +15,8 @@ namespace StateBlock
 {
 constexpr juce::uint32 magicNumber = 0x21324356;
 
-// The state's element. A restore compares tags without regard to ASCII letter case, as JUCE does;
-// the plug-in writes it in upper case.
+// The state's element. A restore compares tags without regard to the case of ASCII letters; the
+// plug-in writes it in upper case.
 constexpr const char* tag = "SORROWMILL_XML";
 
 // A double as saved-state text: 20 significant digits, no trailing zeros or decimal point
