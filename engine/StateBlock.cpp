@@ -1,13 +1,19 @@
 #include "StateBlock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string_view>
 #include <type_traits>
 
 #include <expat.h>
+#include <locale.h>
+#if defined(__APPLE__)
+#    include <xlocale.h>
+#endif
 
 namespace StateBlock
 {
@@ -116,36 +122,88 @@ bool ReadsAs(const juce::XmlElement& element, const Root& root)
 }
 } // namespace
 
+namespace
+{
+// The C locale, made once: a restore reads by its rules whatever locale the host has set for its
+// process or for the calling thread.
+locale_t ClassicLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+// The calling thread classifies characters by the C locale while this lives, and then goes back to
+// the locale it had.
+class ScopedClassicLocale
+{
+public:
+    ScopedClassicLocale() : previous(uselocale(ClassicLocale())) {}
+    ~ScopedClassicLocale() { uselocale(previous); }
+    ScopedClassicLocale(const ScopedClassicLocale&) = delete;
+    ScopedClassicLocale& operator=(const ScopedClassicLocale&) = delete;
+
+private:
+    const locale_t previous;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipDigits(const char* text)
+{
+    while (IsDigit(*text))
+        ++text;
+    return text;
+}
+
+// Whether the text starts with the word (lower-case ASCII letters), in any letter case.
+bool StartsWithWord(const char* text, std::string_view word)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lower(text[i]) != word[i])
+            return false;
+    return true;
+}
+} // namespace
+
 double ReadNumber(const juce::String& text)
 {
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const auto isExponentMark = [](char c) { return c == 'e' || c == 'E'; };
-    const auto utf8 = text.toStdString();
-    std::string capped;
-    for (size_t i = 0; i < utf8.size();)
+    const char* cursor = text.toRawUTF8();
+    while (*cursor == ' ' || (*cursor >= '\t' && *cursor <= '\r'))
+        ++cursor;
+    const char* const number = cursor;
+    const bool negative = *cursor == '-';
+    if (*cursor == '+' || *cursor == '-')
+        ++cursor;
+    if (StartsWithWord(cursor, "inf"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (StartsWithWord(cursor, "nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+
+    const char* const integer = cursor;
+    cursor = SkipDigits(cursor);
+    bool hasDigits = cursor != integer;
+    if (*cursor == '.')
     {
-        const bool startsExponent = i > 0
-                                    && (isExponentMark(utf8[i - 1])
-                                        || ((utf8[i - 1] == '+' || utf8[i - 1] == '-') && i > 1
-                                            && isExponentMark(utf8[i - 2])));
-        if (!isDigit(utf8[i]) || !startsExponent)
-        {
-            capped += utf8[i++];
-            continue;
-        }
-        auto end = i;
-        while (end < utf8.size() && isDigit(utf8[end]))
-            ++end;
-        auto significant = i;
-        while (significant < end && utf8[significant] == '0')
-            ++significant;
-        if (end - significant > 6)
-            capped += "999999";
-        else
-            capped.append(utf8, i, end - i);
-        i = end;
+        const char* const fraction = cursor + 1;
+        cursor = SkipDigits(fraction);
+        hasDigits = hasDigits || cursor != fraction;
     }
-    return juce::String::fromUTF8(capped.data(), static_cast<int>(capped.size())).getDoubleValue();
+    if (!hasDigits)
+        return 0.0;
+    if (*cursor == 'e' || *cursor == 'E')
+    {
+        const char* exponent = cursor + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (IsDigit(*exponent))
+            cursor = SkipDigits(exponent);
+    }
+
+    // strtod would also read hexadecimal and infinities, so it gets exactly the decimal number;
+    // glibc rounds it correctly however many digits it has, to infinity above a double's range.
+    const std::string decimal(number, cursor);
+    return strtod_l(decimal.c_str(), nullptr, ClassicLocale());
 }
 
 namespace
@@ -191,6 +249,10 @@ std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes)
     // on some well-formed content (text after a processing instruction) and recurses into every
     // child element.
     juce::XmlDocument document(juce::String::fromUTF8(text->data(), static_cast<int>(text->size())));
+    // It asks the C library whether a character beyond ASCII is a letter or white space. In the C
+    // locale none is, whichever locale the host has set; of the places where expat takes such a
+    // character, JUCE's reader classifies only names, so a name holding one refuses the block.
+    const ScopedClassicLocale classicLocale;
     auto element = document.getDocumentElement(true);
     if (element == nullptr || !ReadsAs(*element, *root))
         return nullptr;

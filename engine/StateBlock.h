@@ -52,11 +52,14 @@ struct Root
 // Expat reads it without recursion and with any encoding the text declares taken as UTF-8.
 std::optional<Root> ParseRoot(const void* data, int sizeInBytes);
 
-// A value's text read as a number the way JUCE's getDoubleAttribute reads it, but with an exponent
-// of more than six significant digits taken as 999999: JUCE's reader adds an exponent's digits up
-// in an int, which overflows (from ten digits on) into a wrong exponent. 999999 is past every
-// double's range either way, so such a value reads as infinite or as zero, as JUCE's reader
-// means it to.
+// A value's text read as a number, the same in every locale. After ASCII white space (tab, line
+// feed, vertical tab, form feed, carriage return, space) and one optional sign, "inf" and "nan" in
+// any letter case read as infinite and not-a-number; otherwise the longest decimal number the text
+// starts with (digits with an optional point and fraction, or a point and a fraction; an exponent
+// only where a digit follows its mark; never hexadecimal) is rounded correctly to a double however
+// many digits it has, and text that starts with no number reads as 0. JUCE's getDoubleAttribute,
+// which this stands in for, keeps at most 18 digits (zeros after the point among them), hands on
+// an exponent of at most three digits and skips white space by the locale's rules.
 double ReadNumber(const juce::String& text);
 
 // The element a restore reads, or null when the block changes nothing. A block is read only when
@@ -66,6 +69,8 @@ double ReadNumber(const juce::String& text);
 // sees text that expat refuses, and where it reads well-formed text otherwise than XML prescribes
 // (a tab or line break inside a quoted value, a character reference longer than it reads, a name
 // it does not take for one, a byte-order mark), the restore refuses the block rather than apply
-// what only one of the two readers saw.
+// what only one of the two readers saw. JUCE's reader reads in the C locale whatever locale the
+// host runs in: no character beyond ASCII belongs to a name there, so a block whose root has an
+// attribute name with such a character is refused in every host.
 std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes);
 } // namespace StateBlock

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 
+#include "Locales.h"
 #include "Parameters.h"
 #include "ProcessorFixture.h"
 #include "StateBlock.h"
@@ -58,6 +63,63 @@ std::string Repeat(const std::string& text, int times)
 }
 
 const std::string defaultText = R"(<SORROWMILL_XML Tooth="0" Cage="16" Aether="455" Focus="1" Aspect="1"/>)";
+
+// Characters beyond ASCII in UTF-8: a letter, and white space to the C library in a UTF-8 locale
+// (the em space and the ideographic space) or to nobody (the no-break space).
+const std::string eAcute = "\xc3\xa9";
+const std::string emSpace = "\xe2\x80\x83";
+const std::string ideographicSpace = "\xe3\x80\x80";
+const std::string noBreakSpace = "\xc2\xa0";
+
+std::array<juce::AudioParameterFloat*, 5> ParametersOf(SorrowmillAudioProcessor& p)
+{
+    return { p.toothParam, p.cageParam, p.aetherParam, p.aetherFocusParam, p.aetherAspectParam };
+}
+
+juce::uint32 Bits(float value)
+{
+    juce::uint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Floats across a parameter's range: its ends and their neighbours on both sides, special values
+// inside it, values drawn evenly over the range, and values drawn evenly over the floats in it
+// (mostly tiny ones where the range reaches 0).
+std::vector<float> SampleRange(const ParameterInfo& info, int count, std::mt19937& random)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values{ info.minimum,
+                               info.maximum,
+                               info.defaultValue,
+                               std::nextafter(info.minimum, inf),
+                               std::nextafter(info.minimum, -inf),
+                               std::nextafter(info.maximum, inf),
+                               std::nextafter(info.maximum, -inf) };
+    for (const float special : { 0.0f, std::numeric_limits<float>::denorm_min(), FLT_MIN, std::nextafter(FLT_MIN, 0.0f),
+                                 1e-30f, 0.3f, 1.0f / 3.0f, 0.1f, 1.5f, 100.1f, 999.999f, 1234.567f, 7777.7f })
+        for (const float value : { special, -special })
+            if (value >= info.minimum && value <= info.maximum)
+                values.push_back(value);
+
+    std::uniform_real_distribution<float> even(info.minimum, info.maximum);
+    for (int i = 0; i < count; ++i)
+        values.push_back(even(random));
+    std::uniform_int_distribution<juce::uint32> bits;
+    for (int found = 0; found < count;)
+    {
+        const auto pattern = bits(random);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (value >= info.minimum && value <= info.maximum)
+        {
+            values.push_back(value);
+            ++found;
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 TEST(State, DefaultBlockLayout)
@@ -297,6 +359,11 @@ TEST(State, AttributeReading)
         { "exponents of any length",
           R"(<SORROWMILL_XML Tooth="-1e-4294967297" Cage="3e0000000000000" Aether="1e4294967297" Focus="2E+00000000001" Aspect="1e-99999999999999999999"/>)",
           { 0, 3, 3000, Parameters::aetherFocus.maximum, 0 } },
+        // Once read by JUCE's reader as 0, infinite and 0 again.
+        { "zeros with large exponents and a long fraction",
+          "<SORROWMILL_XML Tooth=\"0e310\" Cage=\"0.0e400\" Aether=\"0." + std::string(20, '0')
+              + "5e24\" Focus=\"-0.0e400\" Aspect=\"1\"/>",
+          { 0, Parameters::cage.minimum, 5000, 0, 1 } },
         { "out of range values are limited",
           R"(<SORROWMILL_XML Tooth="1e30" Cage="-1e30" Aether="0" Focus="3" Aspect="-2"/>)",
           { Parameters::tooth.maximum, Parameters::cage.minimum, Parameters::aether.minimum,
@@ -313,13 +380,16 @@ TEST(State, AttributeReading)
 
 TEST(State, NonFiniteValuesNeverReachAParameter)
 {
-    for (const char* text : { "nan", "NaN", "inf", "-inf", "Infinity", "1e400", "-1e400" })
+    // Too large for a float too: once read by JUCE's reader as about 1.1e17, then limited.
+    const auto nines = std::string(1018, '9');
+    for (const std::string text : { "nan", "NaN", "inf", "-inf", "Infinity", "1e400", "-1e400", "1e39", "-3.5e38",
+                                    nines.c_str(), ("-" + nines).c_str() })
     {
         SorrowmillAudioProcessor p;
         SetAwayFromDefaults(p);
         const auto before = Values(p);
-        const std::string xml = std::string("<SORROWMILL_XML Tooth=\"") + text + "\" Cage=\"" + text + "\" Aether=\""
-                                + text + "\" Focus=\"" + text + "\" Aspect=\"" + text + "\"/>";
+        const std::string xml = "<SORROWMILL_XML Tooth=\"" + text + "\" Cage=\"" + text + "\" Aether=\"" + text
+                                + "\" Focus=\"" + text + "\" Aspect=\"" + text + "\"/>";
         Restore(p, Block(xml));
         EXPECT_EQ(Values(p), before) << text;
     }
@@ -330,4 +400,202 @@ TEST(State, OversizedLengthParsesTheBytesPresent)
     SorrowmillAudioProcessor p;
     Restore(p, Block(R"(<SORROWMILL_XML Tooth="7" Cage="3" Aether="500" Focus="1" Aspect="1"/>)", 100000));
     EXPECT_EQ(Values(p), (std::vector<float>{ 7, 3, 500, 1, 1 }));
+}
+
+TEST(State, NumberTexts)
+{
+    const auto inf = std::numeric_limits<double>::infinity();
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto zeros = [](int n) { return std::string(static_cast<size_t>(n), '0'); };
+    const auto nines = [](int n) { return std::string(static_cast<size_t>(n), '9'); };
+    // 2^-1075, half the smallest subnormal double, written out in full.
+    const std::string halfOfSmallestSubnormal =
+        "2.47032822920623272088284396434110686182529901307162382212792841250337753635104375932649918180817996189898282"
+        "347722858865463328355177969898199387398005390939063150356595155702263922908583924491051844359318028499365361"
+        "525003193704576782492193656236698636584807570015857692699037063119282795585513329278343384093519780155312465"
+        "972635795746227664652728272200563740064854999770965994704540208281662262378573934507363390079677619305775067"
+        "401763246736009689513405355374585166611342237666786041621596804619144672918403005300575308490487653917113865"
+        "916462395249126236538818796362393732804238910186723484976682350898633885879256283027559956575244555072551893"
+        "136908362547791869486679949683240497058210285131854513962138377228261454376934125320985913276672363281";
+    struct Case
+    {
+        std::string text;
+        double expected;
+    };
+    const Case cases[] = {
+        // Digit counts past what JUCE's number reader kept.
+        { nines(1018), inf },
+        { "-" + nines(1018), -inf },
+        { nines(308), 1e308 },
+        { nines(309), inf },
+        { "1" + zeros(400) + "e-398", 100.0 },
+        { "0." + zeros(1000) + "7e1001", 7.0 },
+        { "0." + zeros(20) + "1e30", 1e9 },
+        { "123456789012345678901234567890", 1.2345678901234568e29 },
+        // Zero stays zero whatever its exponent.
+        { "0e310", 0.0 },
+        { "0.0e400", 0.0 },
+        { "0e99999999999999999999", 0.0 },
+        { "-0", -0.0 },
+        // Halfway between two doubles, or just past it: only a correctly rounding reader tells them apart.
+        { "9007199254740993", 9007199254740992.0 },
+        { "9007199254740995", 9007199254740996.0 },
+        { "1.00000000000000011102230246251565404236316680908203125", 1.0 },
+        { "1.00000000000000011102230246251565404236316680908203125001", 1.0000000000000002 },
+        { halfOfSmallestSubnormal + "25e-324", 0.0 },
+        { halfOfSmallestSubnormal + "250000000000000000001e-324", 4.9406564584124654e-324 },
+        { "1.7976931348623158e308", DBL_MAX },
+        { "1.7976931348623159e308", inf },
+        // Exponents of any length.
+        { "1e4294967297", inf },
+        { "1e-4294967297", 0.0 },
+        { "5e0000000000003", 5000.0 },
+        // The forms of a decimal number, and where one ends.
+        { ".5", 0.5 },
+        { "5.", 5.0 },
+        { "-.5", -0.5 },
+        { "1.e3", 1000.0 },
+        { "2E+3", 2000.0 },
+        { "1e", 1.0 },
+        { "1e+", 1.0 },
+        { "1E-x", 1.0 },
+        { "1e3e4", 1000.0 },
+        { "1.5.5", 1.5 },
+        { "12abc", 12.0 },
+        { "1,5", 1.0 },
+        // One sign, after ASCII white space only.
+        { "+7", 7.0 },
+        { " \t\n\v\f\r-7", -7.0 },
+        { "+-7", 0.0 },
+        { "--7", 0.0 },
+        { "- 7", 0.0 },
+        { emSpace + "7", 0.0 },
+        { noBreakSpace + "7", 0.0 },
+        { ideographicSpace + "7", 0.0 },
+        // No number.
+        { "", 0.0 },
+        { ".", 0.0 },
+        { "-", 0.0 },
+        { "e5", 0.0 },
+        { ".e5", 0.0 },
+        { "abc", 0.0 },
+        { "in", 0.0 },
+        { "0x10", 0.0 },
+        { "0X1p4", 0.0 },
+        { "\xd9\xa3", 0.0 }, // an Arabic-Indic digit
+        // Infinities and not-a-number, in any letter case.
+        { "inf", inf },
+        { "-INF", -inf },
+        { "+Infinity", inf },
+        { "nan", nan },
+        { "-NaN", nan },
+        { "nanx", nan },
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = StateBlock::ReadNumber(
+            juce::String::fromUTF8(c.text.data(), static_cast<int>(c.text.size())));
+        const auto shown = c.text.size() > 60 ? c.text.substr(0, 30) + "..." + c.text.substr(c.text.size() - 30)
+                                              : c.text;
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(value)) << shown;
+        else
+            EXPECT_TRUE(value == c.expected && std::signbit(value) == std::signbit(c.expected))
+                << shown << " read as " << value;
+    }
+}
+
+// Whatever float a parameter holds, the text written for it reads back as that float, bit for bit.
+TEST(State, EveryWrittenValueReadsBackAsTheSameFloat)
+{
+    std::mt19937 random(0x5a7e);
+    for (const auto& info : Parameters::all)
+    {
+        int failures = 0;
+        for (const float value : SampleRange(info, 50000, random))
+        {
+            const auto text = StateBlock::FormatValue(static_cast<double>(value));
+            const auto back = static_cast<float>(StateBlock::ReadNumber(text));
+            if (Bits(back) != Bits(value) && ++failures <= 5)
+                ADD_FAILURE() << info.name << ": " << text << " read back as " << back;
+        }
+        EXPECT_EQ(failures, 0) << info.name;
+    }
+}
+
+// A saved block restores each parameter to what assigning it the float it held gives.
+TEST(State, ASavedBlockRestoresWhatAssigningTheSavedFloatsGives)
+{
+    std::mt19937 random(0x0b10c);
+    std::vector<std::vector<float>> samples;
+    for (const auto& info : Parameters::all)
+        samples.push_back(SampleRange(info, 1000, random));
+
+    SorrowmillAudioProcessor saving, restoring, assigning;
+    const auto saved = ParametersOf(saving);
+    const auto restored = ParametersOf(restoring);
+    const auto assigned = ParametersOf(assigning);
+    const float held[] = { -20.3f, 7.5f, 3000.0f, 0.3f, 1.75f };
+    int failures = 0;
+    for (size_t round = 0; round < samples[0].size(); ++round)
+    {
+        for (size_t i = 0; i < saved.size(); ++i)
+        {
+            *saved[i] = samples[i][round % samples[i].size()];
+            *restored[i] = held[i];
+            *assigned[i] = held[i];
+        }
+        juce::MemoryBlock block;
+        saving.getStateInformation(block);
+        Restore(restoring, block);
+        for (size_t i = 0; i < saved.size(); ++i)
+        {
+            *assigned[i] = saved[i]->get();
+            if (Bits(restored[i]->get()) != Bits(assigned[i]->get()) && ++failures <= 5)
+                ADD_FAILURE() << block.toString() << ": " << saved[i]->name << " restored as " << restored[i]->get()
+                              << ", assigned as " << assigned[i]->get();
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Whichever locale the host runs in, a block restores to the same values or is refused.
+TEST(State, ARestoreReadsAlikeInEveryLocale)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<float> expected; // empty where the block is refused
+    };
+    const std::string rest = R"( Aether="500" Focus="1" Aspect="1"/>)";
+    const Case cases[] = {
+        { "an attribute name beyond ASCII", "<SORROWMILL_XML " + eAcute + "=\"1\" Tooth=\"7\" Cage=\"3\"" + rest, {} },
+        { "an attribute name ending beyond ASCII", "<SORROWMILL_XML Tooth=\"7\" Cage" + eAcute + "=\"3\"" + rest, {} },
+        { "white space beyond ASCII before digits",
+          "<SORROWMILL_XML Tooth=\"" + emSpace + "7\" Cage=\"" + noBreakSpace + "3\"" + rest,
+          { 0, Parameters::cage.minimum, 500, 1, 1 } },
+        { "a decimal comma", R"(<SORROWMILL_XML Tooth="7,5" Cage="3")" + rest, { 7, 3, 500, 1, 1 } },
+        // A comment holding what JUCE's reader would take for a declaration or a document type, a
+        // processing instruction, values, text and a child, all with characters beyond ASCII.
+        { "characters beyond ASCII where JUCE's reader does not classify them",
+          "<!-- " + eAcute + " <?xml " + eAcute + "?> <!DOCTYPE " + eAcute + "> --><?" + eAcute + " " + emSpace
+              + "?><SORROWMILL_XML Note=\"" + eAcute + "\" Tooth=\"7\" Cage=\"3\"" + " Aether=\"500\" Focus=\"1\" "
+              + "Aspect=\"1\">" + emSpace + "<" + eAcute + " " + eAcute + "=\"1\"/></SORROWMILL_XML>",
+          { 7, 3, 500, 1, 1 } },
+    };
+    for (const auto& locale : TestLocales())
+    {
+        const ScopedProcessLocale scoped(locale);
+        if (!scoped.available())
+            continue; // not installed here
+        for (const auto& c : cases)
+        {
+            SorrowmillAudioProcessor p;
+            SetAwayFromDefaults(p);
+            const auto before = Values(p);
+            Restore(p, Block(c.text));
+            EXPECT_EQ(Values(p), c.expected.empty() ? before : c.expected) << locale << ": " << c.what;
+        }
+    }
 }
