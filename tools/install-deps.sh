@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth fonts-liberation sox libsox-fmt-all
   python3 python3-cairo python3-pil python3-numpy
+  locales
   lv2-dev sordi
   jackd2 libjack-jackd2-dev
   ardour
@@ -30,3 +31,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# Locales beyond C.UTF-8 for the tests that restore a state under each locale a host may run in:
+# one with a decimal comma, one whose letter case differs from English.
+for locale in de_DE tr_TR; do
+  locale -a | grep -ix "$locale.utf-\?8" >/dev/null || localedef -i "$locale" -f UTF-8 "$locale.UTF-8"
+done
