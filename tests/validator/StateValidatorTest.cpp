@@ -2,13 +2,16 @@
 // (a damaged project, a state from something else) change nothing, or only what they can say
 // sensibly, and never leave the plug-in producing anything but clean audio.
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
 
 #include "HostedPlugin.h"
+#include "Locales.h"
 #include "Parameters.h"
 #include "Signals.h"
 
@@ -303,6 +306,139 @@ TEST_P(StateTest, HostileBlocksChangeOnlyWhatTheyCanSaySensibly)
         const auto rendered = Render(*instance, input, FixedBlocks(numSamples, 512));
         EXPECT_EQ(FirstUncleanSample(rendered.output), "");
         EXPECT_TRUE(IsRealtimeSafe(rendered.findings, rendered.calls));
+    }
+}
+
+// The float a parameter holds once it is assigned `value`: JUCE's parameter limits it to the range
+// and passes it through its normalised value and back.
+float Assigned(size_t index, float value)
+{
+    const auto& spec = pluginParameters[index];
+    const auto limit = [&spec](float v) { return v <= spec.minimum ? spec.minimum : std::min(v, spec.maximum); };
+    const float normalised = std::clamp((limit(value) - spec.minimum) / (spec.maximum - spec.minimum), 0.0f, 1.0f);
+    return limit(spec.minimum + (spec.maximum - spec.minimum) * normalised);
+}
+
+// A float as the plug-in writes it: 20 significant digits, as printf's %.20g, in no locale.
+std::string Text(float value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::general,
+                                       20);
+    return std::string(text, written.ptr);
+}
+
+// The value texts in a block the plug-in saved, which are those of the floats it holds.
+std::array<std::string, 5> SavedTexts(const juce::MemoryBlock& block)
+{
+    std::array<std::string, 5> texts;
+    if (block.getSize() <= 9)
+        return texts;
+    const auto element = juce::parseXML(
+        juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize()) - 9));
+    for (size_t i = 0; element != nullptr && i < texts.size(); ++i)
+        texts[i] = element->getStringAttribute(pluginParameters[i].stateAttribute).toStdString();
+    return texts;
+}
+
+struct NumberCase
+{
+    const char* name;
+    std::string text;
+    Values expected; // the floats the values read as; `unchanged` where the parameter keeps its value
+};
+
+// Values that JUCE's number reader read wrongly, or that read differently in different locales.
+std::vector<NumberCase> NumberCases()
+{
+    const auto zeros = [](int n) { return std::string(static_cast<size_t>(n), '0'); };
+    const auto nines = std::string(1018, '9');
+    const std::string eAcute = "\xc3\xa9", emSpace = "\xe2\x80\x83", ideographicSpace = "\xe3\x80\x80",
+                      noBreakSpace = "\xc2\xa0";
+    const auto element = [](const std::string& tooth, const std::string& cage, const std::string& aether,
+                            const std::string& focus, const std::string& aspect) {
+        return "<SORROWMILL_XML Tooth=\"" + tooth + "\" Cage=\"" + cage + "\" Aether=\"" + aether + "\" Focus=\""
+               + focus + "\" Aspect=\"" + aspect + "\"/>";
+    };
+
+    return {
+        // Once about 1.1e17 and limited to the range.
+        { "a thousand and eighteen nines",
+          element(nines, "-" + nines, "5000", "1.5", "0.5"),
+          { unchanged, unchanged, 5000.0f, 1.5f, 0.5f } },
+        // Once infinite.
+        { "zeros with large exponents",
+          element("0e310", "3", "5000", "0.0e400", "-0e99999999999999999999"),
+          { 0.0f, 3.0f, 5000.0f, 0.0f, 0.0f } },
+        // Once 0: JUCE's reader counted the zeros after the point among its 18 digits.
+        { "long fractions with exponents",
+          element("0." + zeros(27) + "1e30", "0." + zeros(20) + "3e21", "0." + zeros(20) + "5e24",
+                  "0." + zeros(38) + "15e39", "0.5"),
+          { 100.0f, 3.0f, 5000.0f, 1.5f, 0.5f } },
+        // Just past or right on the point halfway between two doubles that lie either side of a
+        // float's rounding boundary: past it reads as the float above, on it as the even one below.
+        { "digits only a correctly rounding reader gets right",
+          element("-7", "48.000001907348636365213678800500929355621337890625001",
+                  "5000.00024414062545474735088646411895751953125001",
+                  "1.00000005960464488641292746251565404236316680908203125001",
+                  "1.00000005960464488641292746251565404236316680908203125"),
+          { -7.0f, 48.000003814697265625f, 5000.00048828125f, 1.00000011920928955078125f, 1.0f } },
+        { "a leading plus and ASCII white space",
+          element("+7", " &#9;&#10;&#13;3", "+5000", " 1.5", "&#32;+0.5"),
+          { 7.0f, 3.0f, 5000.0f, 1.5f, 0.5f } },
+        // Reads as 0 in every locale, although the C library takes the first and the third for
+        // white space in a UTF-8 locale.
+        { "white space beyond ASCII",
+          element(emSpace + "7", noBreakSpace + "3", ideographicSpace + "5000", "1.5", "0.5"),
+          { 0.0f, 0.0f, 0.0f, 1.5f, 0.5f } },
+        { "hexadecimal and a decimal comma",
+          element("0x10", "0X3", "5000", "1,5", "0,5"),
+          { 0.0f, 0.0f, 5000.0f, 1.0f, 0.0f } },
+        // Refused in every locale, where a UTF-8 locale once took the name for a name.
+        { "an attribute name beyond ASCII", "<SORROWMILL_XML " + eAcute + "=\"1\" Tooth=\"7\" Cage=\"3\"/>",
+          allUnchanged },
+        // Read in every locale: JUCE's reader classifies no character in comments, processing
+        // instructions, values or the content.
+        { "characters beyond ASCII outside names",
+          "<!-- " + eAcute + " <?xml " + eAcute + "?> <!DOCTYPE " + eAcute + "> --><?" + eAcute + " " + emSpace + "?>"
+              + "<SORROWMILL_XML Note=\"" + eAcute + "\" Tooth=\"7\" Cage=\"3\" Aether=\"5000\" Focus=\"1.5\" "
+              + "Aspect=\"0.5\">" + emSpace + "<" + eAcute + " " + eAcute + "=\"1\"/></SORROWMILL_XML>",
+          { 7.0f, 3.0f, 5000.0f, 1.5f, 0.5f } },
+    };
+}
+
+// Each block restores to the same floats, or is refused, whichever locale the host process runs in:
+// the plug-in's own saved block shows the floats it holds, and the host holds the same values.
+TEST_P(StateTest, NumbersReadAlikeInEveryLocale)
+{
+    for (const auto& locale : TestLocales())
+    {
+        const ScopedProcessLocale scoped(locale);
+        if (!scoped.available())
+        {
+            std::printf("locale %s is not installed here: skipped\n", locale.c_str());
+            continue;
+        }
+        SCOPED_TRACE("locale " + locale);
+        for (const auto& number : NumberCases())
+        {
+            SCOPED_TRACE(number.name);
+            SetValues(knownValues);
+            const auto before = NormalisedValues();
+            const auto textsBefore = SavedTexts(Hosting::GetPluginState(*instance));
+
+            Restore(StateBlock(number.text));
+
+            const auto after = NormalisedValues();
+            const auto texts = SavedTexts(Hosting::GetPluginState(*instance));
+            for (size_t i = 0; i < texts.size(); ++i)
+            {
+                const bool kept = std::isnan(number.expected[i]);
+                const auto held = Assigned(i, number.expected[i]);
+                EXPECT_EQ(texts[i], kept ? textsBefore[i] : Text(held)) << pluginParameters[i].name;
+                EXPECT_NEAR(after[i], kept ? before[i] : Normalised(i, held), 1.0e-6) << pluginParameters[i].name;
+            }
+        }
     }
 }
 
