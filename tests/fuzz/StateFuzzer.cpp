@@ -1,23 +1,35 @@
 // libFuzzer target: a saved state of any content restored into a processor, which then processes
 // audio. Expat and JUCE's XML reader are run against each other on every block:
-// - a block the restore accepts has, in the element JUCE's reader returns for the root, the tag and
-//   the attributes with the values that expat reported for the root;
+// - a block the restore accepts has, in the element JUCE's reader returns for the root (reading in
+//   the C locale, as the restore has it read), the tag and the attributes with the values that
+//   expat reported for the root, and no attribute name with a character beyond ASCII;
+// - the restore reads the same element, or refuses the block, with the calling thread in the C
+//   locale and in C.UTF-8;
 // - a block the restore refuses changes no parameter and notifies nobody;
-// - after a restore each parameter holds what expat's reading of its attribute gives: the number
-//   the text starts with (0 when missing), limited to the range, or its old value where that
-//   number is not finite;
+// - after a restore each parameter holds what expat's reading of its attribute gives, read here as
+//   a number without the plug-in's reader: the number the text starts with (0 when missing),
+//   limited to the range, or its old value where that number is not finite as a float;
 // - the block the processor then writes is one the restore accepts;
 // - from clean input the chain produces only clean samples (no NaN, infinity or subnormal).
+// The process runs in the locale its environment names (LC_ALL), so that a run can stand in for a
+// host left in the C locale and another for one in a UTF-8 locale.
 //
 // Input layout: one byte choosing the sample rate and the block size, then the state block as the
 // host would hand it over.
 
+#include <algorithm>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
+
+#include <locale.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,10 +64,110 @@ struct ChangeCounter : juce::AudioProcessorListener
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
+// The C locale and C.UTF-8 as thread locales, made once; C.UTF-8 is null where it is missing.
+locale_t ClassicLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
+
+locale_t Utf8Locale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+// The calling thread in a locale while this lives.
+class ThreadLocale
+{
+public:
+    explicit ThreadLocale(locale_t locale) : previous(uselocale(locale)) {}
+    ~ThreadLocale() { uselocale(previous); }
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+private:
+    const locale_t previous;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The power of ten of a decimal number's leading nonzero digit (the number has one): digits, an
+// optional point and fraction, an optional exponent. Saturates far beyond any double's range.
+long long DecimalExponent(std::string_view number)
+{
+    size_t i = 0;
+    long long leading = 0;
+    bool found = false;
+    for (; i < number.size() && IsDigit(number[i]); ++i)
+        if (found)
+            ++leading;
+        else if (number[i] != '0')
+            found = true;
+    if (i < number.size() && number[i] == '.')
+        for (++i; i < number.size() && IsDigit(number[i]); ++i)
+            if (!found)
+            {
+                --leading;
+                found = number[i] != '0';
+            }
+    long long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E'))
+    {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+            ++i;
+        for (; i < number.size() && IsDigit(number[i]); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    return leading + exponent;
+}
+
+// The number a value's text starts with, read without the plug-in's number reader: after ASCII
+// white space and one sign, "inf" or "nan" in any letter case, or the decimal number that
+// std::from_chars reads from the first digit or point on (it reads no hexadecimal in its general
+// format), or else 0. Past a double's range from_chars gives no value, and the number's decimal
+// exponent tells infinity from zero.
+double ExpectedNumber(std::string_view text)
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    size_t start = 0;
+    while (start < text.size() && std::string_view(" \t\n\v\f\r").find(text[start]) != std::string_view::npos)
+        ++start;
+    text.remove_prefix(start);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+
+    const auto startsWith = [text](std::string_view word) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+        return text.size() >= word.size()
+               && std::equal(word.begin(), word.end(), text.begin(), [&](char w, char c) { return w == lower(c); });
+    };
+    if (startsWith("inf"))
+        return negative ? -inf : inf;
+    if (startsWith("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text.empty() || !(IsDigit(text[0]) || text[0] == '.'))
+        return 0.0;
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    if (error == std::errc::result_out_of_range)
+        value = DecimalExponent(text.substr(0, static_cast<size_t>(end - text.data()))) > 0 ? inf : 0.0;
+    return negative ? -value : value;
+}
+
 void CheckJuceReadsWhatExpatRead(const void* block, int size, const StateBlock::Root& root)
 {
     // The root element as JUCE reads it, without its children, which a restore ignores (and some of
-    // which JUCE's reader never finishes reading).
+    // which JUCE's reader never finishes reading), in the locale the restore has it read in.
+    const ThreadLocale classic(ClassicLocale());
     const auto* text = static_cast<const char*>(block) + 8;
     const auto length = std::min(size - 8, static_cast<int>(juce::ByteOrder::littleEndianInt(text - 4)));
     const auto element = juce::XmlDocument(juce::String::fromUTF8(
@@ -72,6 +184,23 @@ void CheckJuceReadsWhatExpatRead(const void* block, int size, const StateBlock::
         const auto& [name, value] = root.attributes[static_cast<size_t>(i)];
         if (element->getAttributeName(i) != FromUTF8(name) || element->getAttributeValue(i) != FromUTF8(value))
             Fail("JUCE's reader sees another attribute than expat", i);
+        if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            Fail("an accepted block with an attribute name beyond ASCII", i);
+    }
+}
+
+// The restore reads what it read in the process's locale with the thread in the C locale and in
+// C.UTF-8 too.
+void CheckReadAlikeInOtherLocales(const void* block, int size, const juce::XmlElement* read)
+{
+    for (const auto locale : { ClassicLocale(), Utf8Locale() })
+    {
+        if (locale == locale_t{})
+            continue;
+        const ThreadLocale thread(locale);
+        const auto other = StateBlock::Read(block, size);
+        if ((other == nullptr) != (read == nullptr) || (other != nullptr && !other->isEquivalentTo(read, false)))
+            Fail("a block read otherwise in another locale", locale == ClassicLocale() ? 0 : 1);
     }
 }
 
@@ -83,7 +212,7 @@ float ExpectedValue(const StateBlock::Root& root, const juce::AudioParameterFloa
     for (const auto& [name, value] : root.attributes)
         if (name == info.stateAttribute)
         {
-            number = StateBlock::ReadNumber(FromUTF8(value));
+            number = ExpectedNumber(value);
             break;
         }
     const auto value = static_cast<float>(number);
@@ -95,6 +224,8 @@ float ExpectedValue(const StateBlock::Root& root, const juce::AudioParameterFloa
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The locale the environment names, as a desktop host sets it.
+    std::setlocale(LC_ALL, "");
     // The processor's parameters and JUCE's strings expect JUCE's message system, as in a host.
     static juce::ScopedJuceInitialiser_GUI juce;
     return 0;
@@ -110,7 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto blockBytes = static_cast<int>(size - 1);
 
     const auto root = StateBlock::ParseRoot(block, blockBytes);
-    const bool accepted = StateBlock::Read(block, blockBytes) != nullptr;
+    const auto read = StateBlock::Read(block, blockBytes);
+    const bool accepted = read != nullptr;
+    CheckReadAlikeInOtherLocales(block, blockBytes, read.get());
     if (accepted)
     {
         if (!root)

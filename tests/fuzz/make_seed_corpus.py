@@ -49,6 +49,16 @@ STATES = {
     "tab_in_value": state_block(element(Tooth="\t5", Cage="2\r\n")),
     "long_reference": state_block(element(Tooth="&#x000000035;", Cage="&#0000000000053;")),
     "byte_order_mark": state_block("\ufeff" + element(**DEFAULTS)),
+    # Numbers in the forms a reader may stumble on: halfway between two doubles and just past it,
+    # long digit runs, signs, white space, exponents without digits, hexadecimal.
+    "halfway_digits": state_block(element(Tooth="9007199254740993", Cage="48.000001907348636365213678800500929355621337890625001",
+                                          Aether="5000.00024414062545474735088646411895751953125",
+                                          Focus="1.00000000000000011102230246251565404236316680908203125001",
+                                          Aspect="1.00000005960464488641292746251565404236316680908203125")),
+    "long_digit_runs": state_block(element(Tooth="1" + "0" * 400 + "e-398", Cage="0." + "0" * 300 + "3e301",
+                                           Aether="5" + "0" * 200 + "e-197", Focus=".5", Aspect="5.e-1")),
+    "number_forms": state_block(element(Tooth="+7", Cage="&#9;&#10; 3", Aether="5e3e4", Focus="1e", Aspect="0x1p-1")),
+    "beyond_ascii": state_block('<!-- \u00e9 --><SORROWMILL_XML Note="\u00e9" Tooth="\u00a07" Cage="\u30003">\u2003</SORROWMILL_XML>'),
 }
 
 # Blocks that once got past the screen in front of JUCE's reader, or were wrongly kept from it.
@@ -70,6 +80,13 @@ FAULTS = {
     "instruction_then_text": state_block('<SORROWMILL_XML Tooth="3"><?pi <c>?>text</SORROWMILL_XML>'),
     # A comment opened by <!--> whose text held tags: refused although well-formed.
     "comment_opened_by_short_marker": state_block("<!--> " + "<a>" * 9 + " -->" + element(**DEFAULTS)),
+    # Numbers that JUCE's number reader, keeping 18 digits and an exponent of three, read wrongly.
+    "integer_of_1018_digits": state_block(element(Tooth="9" * 1018, Cage="-" + "9" * 1018)),
+    "zero_with_large_exponent": state_block(element(Tooth="0e310", Cage="0.0e400")),
+    "long_fraction_with_exponent": state_block(element(Tooth="0." + "0" * 20 + "1e30")),
+    # Read otherwise in a UTF-8 locale than in the C locale.
+    "name_beyond_ascii": state_block('<SORROWMILL_XML \u00e9="1" Tooth="7" Cage="3"/>'),
+    "em_space_before_digit": state_block(element(Tooth="\u20037")),
 }
 
 # Blocks longer than any state the plug-in writes, each seeded with one configuration only: an
