@@ -120,10 +120,7 @@ bool ReadsAs(const juce::XmlElement& element, const Root& root)
     }
     return true;
 }
-} // namespace
 
-namespace
-{
 // The C locale, made once: a restore reads by its rules whatever locale the host has set for its
 // process or for the calling thread.
 locale_t ClassicLocale()
