@@ -255,4 +255,24 @@ std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes)
         return nullptr;
     return element;
 }
+
+std::optional<juce::MemoryBlock> FromBase64(const juce::String& text)
+{
+    const auto dot = text.indexOfChar('.');
+    if (dot <= 0)
+        return std::nullopt;
+    int size = 0;
+    for (auto character = text.getCharPointer(); *character != '.'; ++character)
+    {
+        if (*character < '0' || *character > '9')
+            return std::nullopt;
+        size = size * 10 + static_cast<int>(*character - '0');
+        if (size > maximumBlockSize)
+            return std::nullopt;
+    }
+
+    juce::MemoryBlock block;
+    block.fromBase64Encoding(text);
+    return block;
+}
 } // namespace StateBlock

@@ -73,4 +73,10 @@ double ReadNumber(const juce::String& text);
 // host runs in: no character beyond ASCII belongs to a name there, so a block whose root has an
 // attribute name with such a character is refused in every host.
 std::unique_ptr<juce::XmlElement> Read(const void* data, int sizeInBytes);
+
+// A block from the text that JUCE's LV2 wrapper and Standalone app keep a state as
+// (MemoryBlock::toBase64Encoding: the size in bytes in decimal, a dot, the bytes in JUCE's base64),
+// or nothing when the size is not written in decimal digits alone or exceeds maximumBlockSize.
+// JUCE's own decoder reserves whatever size it reads and throws on a negative or huge one.
+std::optional<juce::MemoryBlock> FromBase64(const juce::String& text);
 } // namespace StateBlock
