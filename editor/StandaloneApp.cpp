@@ -2,6 +2,7 @@
 // answers. JUCE's window code centres the window on the primary display without asking whether
 // there is one, and crashes when JUCE could open none; without a display the app instead says which
 // one it tried and quits with a failing status, before it makes its window or opens an audio device.
+// It also drops a damaged saved state from its settings before JUCE's app restores it.
 
 // The Standalone target sets JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP, so that JUCE's wrapper leaves
 // its application class out and starts the one juce_CreateApplication() below returns. The class
@@ -11,6 +12,8 @@
 
 #include <cstdlib>
 #include <iostream>
+
+#include "StateBlock.h"
 
 namespace
 {
@@ -39,7 +42,33 @@ public:
             quit();
             return;
         }
+        DropDamagedSavedState();
         juce::StandaloneFilterApp::initialise(commandLine);
+    }
+
+private:
+    // JUCE's app restores the state kept in its settings file at every start, with a decoder that
+    // throws on a damaged size, so a damaged file would stop every start until someone deleted it.
+    // Such a state is dropped here instead: the app starts with its defaults and says so, and the
+    // settings file is rewritten without it on the next save. The user settings fall back on the
+    // common ones (on Linux a second reading of the same file), which are looked at too.
+    void DropDamagedSavedState()
+    {
+        const juce::String key = "filterState";
+        bool told = false;
+        for (juce::PropertySet* settings = appProperties.getUserSettings(); settings != nullptr;
+             settings = settings->getFallbackPropertySet())
+        {
+            if (!settings->containsKey(key) || StateBlock::FromBase64(settings->getValue(key)))
+                continue;
+            if (auto* file = dynamic_cast<juce::PropertiesFile*>(settings); file != nullptr && !told)
+            {
+                std::cerr << getApplicationName() << " ignored a damaged saved state in "
+                          << file->getFile().getFullPathName() << " and starts with its defaults." << std::endl;
+                told = true;
+            }
+            settings->removeValue(key);
+        }
     }
 };
 } // namespace
