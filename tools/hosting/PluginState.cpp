@@ -32,18 +32,7 @@ juce::MemoryBlock WithoutJucePrivateData(const juce::MemoryBlock& componentState
 
 juce::MemoryBlock GetVST3PluginState(juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock wrapped;
-    instance.getStateInformation(wrapped);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), (int)wrapped.getSize());
-    if (xml == nullptr)
-        return {};
-    const auto* component = xml->getChildByName("IComponent");
-    if (component == nullptr)
-        return {};
-    juce::MemoryBlock componentState;
-    if (!componentState.fromBase64Encoding(component->getAllSubText()))
-        return {};
-    return WithoutJucePrivateData(componentState);
+    return WithoutJucePrivateData(GetVST3ComponentState(instance));
 }
 
 void SetVST3PluginState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState)
@@ -84,9 +73,36 @@ juce::MemoryBlock GetLV2PluginState(juce::AudioPluginInstance& instance)
     return pluginState;
 }
 
+void SetLV2PluginState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState)
+{
+    SetLV2StateText(instance, pluginState.toBase64Encoding());
+}
+
+PluginFormat FormatOf(const juce::AudioPluginInstance& instance)
+{
+    return instance.getPluginDescription().pluginFormatName == "LV2" ? PluginFormat::LV2 : PluginFormat::VST3;
+}
+} // namespace
+
+juce::MemoryBlock GetVST3ComponentState(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock wrapped;
+    instance.getStateInformation(wrapped);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), (int)wrapped.getSize());
+    if (xml == nullptr)
+        return {};
+    const auto* component = xml->getChildByName("IComponent");
+    if (component == nullptr)
+        return {};
+    juce::MemoryBlock componentState;
+    if (!componentState.fromBase64Encoding(component->getAllSubText()))
+        return {};
+    return componentState;
+}
+
 // A preset document with nothing but the state property: the ports (the host's bypass among
 // them) keep their values.
-void SetLV2PluginState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState)
+void SetLV2StateText(juce::AudioPluginInstance& instance, const juce::String& text)
 {
     const auto uri = instance.getPluginDescription().fileOrIdentifier;
     juce::String turtle;
@@ -97,16 +113,10 @@ void SetLV2PluginState(juce::AudioPluginInstance& instance, const juce::MemoryBl
            << "\ta pset:Preset ;\n"
            << "\tlv2:appliesTo <" << uri << "> ;\n"
            << "\tstate:state [\n"
-           << "\t\t<" << StateProperty(instance) << "> \"" << pluginState.toBase64Encoding() << "\"\n"
+           << "\t\t<" << StateProperty(instance) << "> \"" << text << "\"\n"
            << "\t] .\n";
     instance.setStateInformation(turtle.toRawUTF8(), (int)turtle.getNumBytesAsUTF8());
 }
-
-PluginFormat FormatOf(const juce::AudioPluginInstance& instance)
-{
-    return instance.getPluginDescription().pluginFormatName == "LV2" ? PluginFormat::LV2 : PluginFormat::VST3;
-}
-} // namespace
 
 juce::MemoryBlock GetPluginState(juce::AudioPluginInstance& instance)
 {

@@ -15,6 +15,16 @@ namespace Hosting
 // The plug-in's block; empty when the instance's state could not be read.
 juce::MemoryBlock GetPluginState(juce::AudioPluginInstance& instance);
 
-// Hands the plug-in's block to the instance through its format's state call.
+// Hands the plug-in's block to the instance through its format's state call. A VST3 instance gets
+// the bytes as its whole component state, so they may carry a private trailer of JUCE's, or not.
 void SetPluginState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState);
+
+// A VST3 instance's whole component state, as a VST3 host keeps it in its project: the plug-in's
+// block followed by the private trailer of JUCE's wrapper (eight zero bytes, a ValueTree holding
+// the bypass, its size as a 64-bit number, "JUCEPrivateData"). Empty when it cannot be read.
+juce::MemoryBlock GetVST3ComponentState(juce::AudioPluginInstance& instance);
+
+// Hands an LV2 instance a preset whose state property holds `text`: normally the block in JUCE's
+// base64 ("size.characters"), as the LV2 wrapper saves it.
+void SetLV2StateText(juce::AudioPluginInstance& instance, const juce::String& text);
 } // namespace Hosting
