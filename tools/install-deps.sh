@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential ccache cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential ccache cmake ninja-build pkg-config patch clang libclang-rt-14-dev
   juce-modules-source juce-tools
   libfftw3-dev libsleef-dev libexpat1-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev
