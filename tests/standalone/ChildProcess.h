@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -16,6 +17,29 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// A private folder under /tmp for an app a test starts (its home, its logs), removed with this
+// object; `path` is empty where none could be made.
+struct PrivateFolder
+{
+    PrivateFolder()
+    {
+        char folder[] = "/tmp/sorrowmill-standalone-XXXXXX";
+        if (mkdtemp(folder) != nullptr)
+            path = folder;
+    }
+
+    ~PrivateFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    std::string path;
+};
 
 // Polls `ready` every 20 ms until it holds or `seconds` pass.
 template <typename Condition>

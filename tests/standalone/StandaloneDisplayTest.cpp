@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,20 +43,10 @@ bool DefaultDisplayAnswers()
 class StandaloneWithoutDisplay : public ::testing::TestWithParam<DisplayCase>
 {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/sorrowmill-standalone-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        home = folder;
-    }
+    void SetUp() override { ASSERT_FALSE(home.empty()); }
 
-    void TearDown() override
-    {
-        if (!home.empty())
-            std::filesystem::remove_all(home);
-    }
-
-    std::string home;
+    const PrivateFolder folder;
+    const std::string& home = folder.path;
 };
 
 TEST_P(StandaloneWithoutDisplay, SaysWhichDisplayItTriedAndExitsWithAFailure)

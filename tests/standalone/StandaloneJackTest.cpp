@@ -159,9 +159,7 @@ class StandaloneOnJack : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/sorrowmill-standalone-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        home = folder;
+        ASSERT_FALSE(home.empty());
 
         // The app's own settings file: the JACK device type on the server's "system" client, and
         // the input unmuted.
@@ -211,8 +209,6 @@ protected:
         // JACK's table of servers, which has room for eight.
         Stop(app, SIGINT, 10.0);
         Stop(jackd, SIGTERM, 30.0);
-        if (!home.empty())
-            std::system(("rm -rf '" + home + "'").c_str());
     }
 
     // The ports the app has registered, by full name, with the given direction.
@@ -229,7 +225,8 @@ protected:
         return names;
     }
 
-    std::string home;
+    const PrivateFolder folder;
+    const std::string& home = folder.path;
     pid_t jackd = -1;
     pid_t app = -1;
 };

@@ -70,9 +70,7 @@ class StandaloneWithDamagedSettings : public ::testing::TestWithParam<SettingsCa
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/sorrowmill-standalone-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        home = folder;
+        ASSERT_FALSE(home.empty());
         std::filesystem::create_directory(home + "/.config");
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "the tests' private display does not answer";
@@ -83,13 +81,12 @@ protected:
         Stop(app, SIGKILL, 5.0);
         if (display != nullptr)
             XCloseDisplay(display);
-        if (!home.empty())
-            std::filesystem::remove_all(home);
     }
 
     std::string SettingsFile() const { return home + "/.config/Sorrowmill.settings"; }
 
-    std::string home;
+    const PrivateFolder folder;
+    const std::string& home = folder.path;
     Display* display = nullptr;
     pid_t app = -1;
 };
