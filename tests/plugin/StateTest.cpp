@@ -382,8 +382,9 @@ TEST(State, NonFiniteValuesNeverReachAParameter)
 {
     // Too large for a float too: once read by JUCE's reader as about 1.1e17, then limited.
     const auto nines = std::string(1018, '9');
+    const auto minusNines = "-" + nines;
     for (const std::string text : { "nan", "NaN", "inf", "-inf", "Infinity", "1e400", "-1e400", "1e39", "-3.5e38",
-                                    nines.c_str(), ("-" + nines).c_str() })
+                                    nines.c_str(), minusNines.c_str() })
     {
         SorrowmillAudioProcessor p;
         SetAwayFromDefaults(p);
