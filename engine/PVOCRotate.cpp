@@ -19,8 +19,17 @@ constexpr float ratioLimit = 1.0e30f;
 // The per-bin loops below are written without branches so that they vectorise; on processors with
 // AVX2 a second, wider build of each is chosen at load time. Both give the same bits.
 // ThreadSanitizer's runtime starts only after that load-time choice, which would then crash, so
-// its builds keep the one default build of each loop.
+// its builds keep the one default build of each loop. GCC announces such a build with a macro,
+// clang as a feature.
 #if defined(__SANITIZE_THREAD__)
+#    define SORROWMILL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#    if __has_feature(thread_sanitizer)
+#        define SORROWMILL_THREAD_SANITIZER 1
+#    endif
+#endif
+
+#if defined(SORROWMILL_THREAD_SANITIZER)
 #    define SORROWMILL_VECTOR_CLONES
 #else
 #    define SORROWMILL_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
