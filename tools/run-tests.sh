@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything (plug-ins, tools, tests, benchmarks) and runs the whole test suite, the
 # validator included: the bounded fuzz runs, the tests and the validator built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, with SORROWMILL_TSAN=1 the thread-heavy suites
-# built with ThreadSanitizer, and the release build's suite last. Stops at the first stage that
-# fails, with a non-zero exit; the output ends with that ctest run's summary.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the DSP tests built by clang with
+# ThreadSanitizer, with SORROWMILL_TSAN=1 the thread-heavy suites built with ThreadSanitizer, and
+# the release build's suite last. Stops at the first stage that fails, with a non-zero exit; the
+# output ends with that ctest run's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +43,16 @@ ninja -C "$sanitized" -j "$jobs"
 bash tools/fuzz.sh
 
 ctest --test-dir "$sanitized" --output-on-failure -j "$jobs"
+
+# ThreadSanitizer with clang, on the DSP tests alone: their executable links the rotator, whose
+# load-time choice of loop would crash before the sanitizer starts, and the build runs it to list
+# its tests; it also starts clang's shared ThreadSanitizer runtime, as every clang executable of a
+# ThreadSanitizer build does.
+clang_threaded=build/clang-tsan
+CC=clang CXX=clang++ cmake -S . -B "$clang_threaded" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSORROWMILL_TSAN=ON -DSORROWMILL_BENCHMARKS=OFF
+ninja -C "$clang_threaded" -j "$jobs" dsp_tests
+ctest --test-dir "$clang_threaded" --output-on-failure -j "$jobs" -L '^dsp_tests$'
 
 # On request (SORROWMILL_TSAN=1), the thread-heavy suites built with ThreadSanitizer, and nothing
 # else: the validator's checks whose audio thread automates the plug-in while the message thread
