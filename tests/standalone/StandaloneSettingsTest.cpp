@@ -74,6 +74,9 @@ protected:
         std::filesystem::create_directory(home + "/.config");
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "the tests' private display does not answer";
+        // A window may go between the moment the walk lists it and the moment it asks about it;
+        // Xlib's own handler would end the test process on that error, and the walk passes over it.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
 
     void TearDown() override
