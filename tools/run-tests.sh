@@ -2,9 +2,9 @@
 # Builds everything (plug-ins, tools, tests, benchmarks) and runs the whole test suite, the
 # validator included: the bounded fuzz runs, the tests and the validator built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the DSP tests built by clang with
-# ThreadSanitizer, with SORROWMILL_TSAN=1 the thread-heavy suites built with ThreadSanitizer, and
-# the release build's suite last. Stops at the first stage that fails, with a non-zero exit; the
-# output ends with that ctest run's summary.
+# ThreadSanitizer and the LV2 bundle by clang with AddressSanitizer, with SORROWMILL_TSAN=1 the
+# thread-heavy suites built with ThreadSanitizer, and the release build's suite last. Stops at the
+# first stage that fails, with a non-zero exit; the output ends with that ctest run's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,6 +53,15 @@ CC=clang CXX=clang++ cmake -S . -B "$clang_threaded" -G Ninja -DCMAKE_BUILD_TYPE
   -DSORROWMILL_TSAN=ON -DSORROWMILL_BENCHMARKS=OFF
 ninja -C "$clang_threaded" -j "$jobs" dsp_tests
 ctest --test-dir "$clang_threaded" --output-on-failure -j "$jobs" -L '^dsp_tests$'
+
+# AddressSanitizer and UndefinedBehaviorSanitizer with clang, on the LV2 bundle alone: JUCE links
+# the bundles with --no-undefined, so it links only with the sanitizer's shared runtime, and
+# building it runs JUCE's manifest helper, which loads the bundle into a sanitized process and
+# makes the plug-in.
+clang_sanitized=build/clang-asan
+CC=clang CXX=clang++ cmake -S . -B "$clang_sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSORROWMILL_SANITIZE=ON -DSORROWMILL_BENCHMARKS=OFF
+ninja -C "$clang_sanitized" -j "$jobs" Sorrowmill_LV2
 
 # On request (SORROWMILL_TSAN=1), the thread-heavy suites built with ThreadSanitizer, and nothing
 # else: the validator's checks whose audio thread automates the plug-in while the message thread
